@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game, its tests and its benchmarks need,
+# only those still missing. Runs as root or through sudo.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ clang clang-format pkg-config
+    qt6-base-dev qt6-multimedia-dev libgl-dev libxkbcommon-dev
+    fonts-liberation2
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool x11-apps x11-utils imagemagick
+    pulseaudio pulseaudio-utils sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "missing packages: ${missing[*]}; run as root or install sudo" >&2; exit 1; }
+    sudo=(sudo)
+fi
+echo "installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
