@@ -1,0 +1,35 @@
+#pragma once
+// The executable's own resources: pictures, cursors and sounds, compiled in
+// through Qt's resource system. Names match regardless of case, as resource
+// names do on the platform the game comes from.
+//
+// Picture names: "obenm", "aus", "min", "sym", "brett", "pfeil", "pfeil2",
+// "schrift", "txt", "hinweis" (the card library notice), "abbruch" (the
+// display-change notice), "rahmen", "hig", "grau", "higg", "lsph", "lspo",
+// "lspu", "lspd".
+// Cursor names: "blau", "gelb", "glass".
+// Sound names: "anf", "arrow", "bite", "click", "ende", "f3", "karten", "los",
+// "los2", "ut", "zsch".
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QStringView>
+
+namespace res {
+
+// A picture as stored; a null image when there is no such picture.
+QImage bitmap(QStringView name);
+
+// A pointer shape: its 32x32 picture with alpha and its hot spot.
+struct CursorPicture {
+    QImage image;
+    QPoint hotSpot;
+};
+// An empty picture when there is no such cursor.
+CursorPicture cursor(QStringView name);
+
+// The complete RIFF WAVE file; empty when there is no such sound.
+QByteArray wave(QStringView name);
+
+} // namespace res
