@@ -77,9 +77,9 @@ enum class SoundMode : int {
 using Colour = std::uint32_t;
 
 // Everything through which the rules reach the window, the sound, the card
-// pictures and the high-score list. All calls come from the GUI thread. Any
-// call that pumps events (pumpUntil, sound with SoundMode::toEnd) may run
-// other handlers of the game before it returns; the rules guard themselves.
+// pictures and the high-score list. All calls come from the GUI thread.
+// pumpUntil runs other handlers of the game before it returns; the rules
+// guard themselves with their flags. No other operation handles events.
 class TableOps {
 public:
     virtual ~TableOps() = default;
@@ -138,9 +138,8 @@ public:
     // Handles pending events at least once, then keeps handling them as they
     // arrive until tickCount() >= deadline or stop() holds, whichever comes
     // first. stop is tested after every round of events; a deadline already
-    // passed gives exactly one round. The real table
-    // sleeps while no event is pending; the test table advances a virtual
-    // clock to its next scripted event.
+    // passed gives exactly one round. The real table sleeps while no event is
+    // pending; the test table advances a virtual clock to its next event.
     virtual void pumpUntil(std::uint64_t deadline, const std::function<bool()>& stop) = 0;
     // True once the application has begun to quit; long waits end at once.
     virtual bool terminating() const = 0;
@@ -150,7 +149,8 @@ public:
     // element, from a picture of w x h at scale 1.
     virtual void bilder(Element card, const std::string& code, int w, int h, int mode) = 0;
     // name nullptr stops the sound that plays. force plays it even while the
-    // sound switch is off.
+    // sound switch is off. SoundMode::toEnd holds the caller until the sound
+    // has played; events arriving meanwhile wait for the next pump.
     virtual void sound(const char* name, SoundMode mode, bool force) = 0;
     // Makes a cursor id just given to the element under the pointer show at
     // once, without a mouse move.
