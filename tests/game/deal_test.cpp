@@ -110,6 +110,20 @@ TEST(Deal, AbortAfterKCardsKeepsThoseAndNoStock) {
     }
 }
 
+TEST(Deal, ANewGameStartedInsideAnAbortedDealIsDealtOnce) {
+    Table tb(seeded(5));
+    whenSliding(tb, 3, [&] {
+        tb.g.startClick(); // abort
+        tb.g.startClick(); // and a new game, dealt inside the old slide
+    });
+    tb.start();
+    EXPECT_TRUE(tb.g.lauf);
+    EXPECT_FALSE(tb.g.akt);
+    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_EQ(tb.t.timerInterval(game::Timer::Timer3), 1000u);
+    EXPECT_EQ(tb.check(), "");
+}
+
 TEST(Deal, InactiveWindowHoldsTheDealBeforeItsNextCard) {
     Table tb(seeded(5));
     // Deactivate inside the third slide, reactivate ten seconds later.

@@ -15,7 +15,11 @@ TEST(AutoPlayer, PlaysSeededDealsToTheirEnd) {
         Table tb(seeded(seed), 1.5f, 1920, 1040);
         tb.start();
         ASSERT_EQ(tb.check(), "") << seed;
-        cleared += playToEnd(tb);
+        cleared += playToEnd(tb, [&] {
+            if (tb.g.lauf) {
+                ASSERT_EQ(tb.check(), "") << seed;
+            }
+        });
         EXPECT_TRUE(tb.g.ende) << seed;
         EXPECT_FALSE(tb.g.akt) << seed;
         ASSERT_EQ(tb.t.entries.size(), 1u) << seed;

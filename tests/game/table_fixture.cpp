@@ -70,7 +70,7 @@ std::vector<Element> freeCards(const Table& tb) {
 
 } // namespace
 
-bool playToEnd(Table& tb) {
+bool playToEnd(Table& tb, const std::function<void()>& afterMove) {
     auto h = [&](Element e) { return tb.g.kart[static_cast<std::size_t>(tb.t.tag(e))].h; };
     for (int moves = 0; tb.g.lauf && moves < 5000; ++moves) {
         if (tb.g.da != 0)
@@ -103,6 +103,8 @@ bool playToEnd(Table& tb) {
         } else {
             break;
         }
+        if (afterMove)
+            afterMove();
     }
     return tb.g.rest == 0;
 }

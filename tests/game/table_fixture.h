@@ -3,6 +3,7 @@
 #include "game/spiel.h"
 #include "tests/game/fake_table.h"
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -42,7 +43,7 @@ struct Table {
 };
 
 // Plays the running game to its end through the handlers a mouse reaches;
-// returns true when the pyramid was cleared.
-bool playToEnd(Table& tb);
+// returns true when the pyramid was cleared. afterMove runs after each move.
+bool playToEnd(Table& tb, const std::function<void()>& afterMove = {});
 
 } // namespace gametest
