@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace art {
@@ -128,12 +129,29 @@ std::vector<double> samplesOf(const QByteArray& wave) {
     return {};
 }
 
+// Band-limited resampling (Lanczos-windowed sinc), so a sound of a low rate
+// plays at the reel's rate without the mirror images a straight line between
+// samples would add.
 void appendResampled(std::vector<double>& reel, const std::vector<double>& source, int rate) {
+    constexpr int taps = 12;
     const double step = static_cast<double>(rate) / reelRate;
-    for (double pos = 0; pos < static_cast<double>(source.size() - 1); pos += step) {
-        const auto i = static_cast<std::size_t>(pos);
-        const double f = pos - static_cast<double>(i);
-        reel.push_back(source[i] * (1 - f) + source[i + 1] * f);
+    const double cutoff = std::min(1.0, 1.0 / step);
+    const auto sinc = [](double x) {
+        return std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    };
+    const auto count = static_cast<std::size_t>(static_cast<double>(source.size()) / step);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double pos = static_cast<double>(k) * step;
+        const auto centre = static_cast<long>(std::floor(pos));
+        double sum = 0;
+        for (long i = centre - taps + 1; i <= centre + taps; ++i) {
+            if (i < 0 || i >= static_cast<long>(source.size())) {
+                continue;
+            }
+            const double d = pos - static_cast<double>(i);
+            sum += source[static_cast<std::size_t>(i)] * cutoff * sinc(cutoff * d) * sinc(d / taps);
+        }
+        reel.push_back(sum);
     }
 }
 
