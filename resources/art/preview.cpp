@@ -59,6 +59,45 @@ std::vector<Item> sheetItems() {
     return items;
 }
 
+// A piece of the table as the window puts it together: the title strip with
+// its emblem, lettering and buttons over the tiled background, the board with
+// its arrow, and a selection frame on a plain white card.
+QImage tableScene(int width) {
+    constexpr int height = 300;
+    QImage scene(width, height, QImage::Format_RGB888);
+    QPainter p(&scene);
+    prepare(p);
+    const QImage tile = drawPicture("hig");
+    for (int y = 0; y < height; y += tile.height()) {
+        for (int x = 0; x < width; x += tile.width()) {
+            p.drawImage(x, y, tile);
+        }
+    }
+    const QImage strip = drawPicture("obenm");
+    p.drawImage(QRect(0, 0, width, strip.height()), strip);
+    p.drawImage(10, 15, drawPicture("sym"));
+    const QImage lettering = withoutKey(drawPicture("schrift"));
+    p.drawImage((width - lettering.width()) / 2, 12, lettering);
+    p.drawImage(width - 50, 10, withoutKey(drawPicture("aus")));
+    p.drawImage(width - 95, 10, withoutKey(drawPicture("min")));
+    p.drawImage(width - 140, 10, withoutKey(drawPicture("lsph")));
+
+    const QImage board = withoutKey(drawPicture("brett"));
+    const QPoint boardAt((width - board.width()) / 2, height - board.height() - 30);
+    p.drawImage(boardAt, board);
+    const QImage arrow = withoutKey(drawPicture("pfeil"));
+    p.drawImage(boardAt + QPoint((board.width() - arrow.width()) / 2,
+                                 (board.height() - arrow.height()) / 2),
+                arrow);
+    const QRect card(boardAt.x() - 160, boardAt.y() + 6, 71, 96);
+    p.setPen(QColor(120, 120, 120));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.drawImage(card.topLeft(), withoutKey(drawPicture("rahmen")));
+    p.end();
+    return scene;
+}
+
 } // namespace
 
 QImage contactSheet() {
@@ -68,9 +107,10 @@ QImage contactSheet() {
     const std::vector<Item> items = sheetItems();
 
     // Flow the items into rows, then paint.
+    const QImage scene = tableScene(sheetWidth - 2 * gap);
     std::vector<QPoint> places;
     int x = gap;
-    int y = gap;
+    int y = gap + scene.height() + gap;
     int rowHeight = 0;
     for (const Item& item : items) {
         if (x + item.image.width() > sheetWidth - gap) {
@@ -79,7 +119,7 @@ QImage contactSheet() {
             rowHeight = 0;
         }
         places.emplace_back(x, y);
-        x += std::max(item.image.width(), 90) + gap;
+        x += std::max(item.image.width(), 120) + gap;
         rowHeight = std::max(rowHeight, item.image.height());
     }
     QImage sheet(sheetWidth, y + rowHeight + labelHeight + gap, QImage::Format_RGB888);
@@ -87,6 +127,7 @@ QImage contactSheet() {
     QPainter p(&sheet);
     prepare(p);
     p.setFont(sansFont(13, true));
+    p.drawImage(gap, gap, scene);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         const QRect area(places[i], item.image.size());
@@ -96,7 +137,7 @@ QImage contactSheet() {
         p.drawImage(area.topLeft(), item.image);
         p.setPen(QColor(230, 230, 236));
         p.drawText(
-            QRect(area.left(), area.bottom() + 3, std::max(area.width(), 90), labelHeight - 4),
+            QRect(area.left(), area.bottom() + 3, std::max(area.width(), 120), labelHeight - 4),
             Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("%1  %2×%3")
                 .arg(item.label)
