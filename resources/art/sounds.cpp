@@ -90,8 +90,9 @@ Signal anf(std::size_t n, double rate) {
 
 // A soft note with a few harmonics, swelling in and dying away.
 void addSoftNote(Signal& out, double rate, double start, double length, double f, double level) {
-    addTone(out, rate, start, length, f, {1.0, 0.32, 0.12, 0.05},
-            [=](double t) { return level * pluck(t, 0.012, length * 0.42); });
+    addTone(out, rate, start, length, f, {1.0, 0.32, 0.12, 0.05}, [=](double t) {
+        return level * pluck(t, 0.012, length * 0.42) * window(t, 0, length, 0.03);
+    });
 }
 
 // Farewell on closing: three soft notes falling from G to C.
@@ -114,7 +115,9 @@ Signal ut(std::size_t n, double rate) {
         phase += twoPi * f / rate;
         const double voice =
             std::sin(phase) + 0.25 * std::sin(2 * phase) + 0.08 * std::sin(3 * phase);
-        const double level = t < 0.2 ? pluck(t, 0.01, 0.12) : 1.1 * pluck(t - 0.2, 0.012, 0.16);
+        // Each note dies away before the next begins, so neither ends in a click.
+        const double level = t < 0.2 ? pluck(t, 0.01, 0.12) * window(t, 0, 0.2, 0.025)
+                                     : 1.1 * pluck(t - 0.2, 0.012, 0.16);
         out[i] = voice * level;
     }
     fadeEnds(out, rate, 0.015);
