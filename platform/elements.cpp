@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -147,6 +148,46 @@ bool offerDialogChar(QWidget* window, QChar key) {
     return false;
 }
 
+namespace {
+
+// Offers typed characters to the elements of the window it watches.
+class AcceleratorFilter : public QObject {
+public:
+    explicit AcceleratorFilter(QWidget* window)
+        : QObject(window)
+        , window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+            return false;
+        }
+        QString text = key->text();
+        if (text.isEmpty() && key->key() >= Qt::Key_Space && key->key() <= Qt::Key_AsciiTilde) {
+            text = QChar(key->key()).toLower(); // Alt+letter may come without text
+        }
+        bool taken = false;
+        for (QChar c : text) {
+            if (c.isPrint() && offerDialogChar(window_, c)) {
+                taken = true;
+            }
+        }
+        return taken;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+void installAccelerators(QWidget* window) {
+    window->installEventFilter(new AcceleratorFilter(window));
+}
+
 // --- ImageElement -----------------------------------------------------------
 
 ImageElement::ImageElement(QWidget* parent)
@@ -185,17 +226,8 @@ void ImageElement::rebuild() {
     if (picture_.isNull()) {
         shown_ = QPixmap();
     } else if (transparent_) {
-        QImage keyed = picture_.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = keyed.pixel(0, keyed.height() - 1) | 0xFF000000u;
-        for (int y = 0; y < keyed.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-            for (int x = 0; x < keyed.width(); ++x) {
-                if ((row[x] | 0xFF000000u) == key) {
-                    row[x] = 0;
-                }
-            }
-        }
-        shown_ = QPixmap::fromImage(keyed);
+        const QRgb key = picture_.pixel(0, picture_.height() - 1);
+        shown_ = QPixmap::fromImage(withoutColour(picture_, key));
     } else {
         shown_ = QPixmap::fromImage(picture_);
     }
@@ -283,6 +315,13 @@ void LabelElement::adjustSize() {
     QRect r(0, 0, 0, 0);
     drawText(painter, text, r, format() | DT_CALCRECT);
     resize(r.width(), r.height());
+}
+
+void LabelElement::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        adjustSize();
+    }
+    Element::changeEvent(event);
 }
 
 void LabelElement::paintEvent(QPaintEvent*) {

@@ -58,6 +58,8 @@ public:
 
     // Enables or disables the element and repaints it; controls override it.
     virtual void SetEnabled(bool value);
+    // Repaints at once, before returning (update() only schedules it).
+    void Refresh() { repaint(); }
 
     // --- Event handlers, called after the element's own handling ---
     NotifyEvent onClick;
@@ -104,6 +106,9 @@ private:
 // order, until one takes it; returns whether one did. Hidden and disabled
 // elements are offered it too: each decides for itself.
 bool offerDialogChar(QWidget* window, QChar key);
+// Makes the window offer every typed character (also with Alt held) to its
+// elements as a possible accelerator; a character taken is not passed on.
+void installAccelerators(QWidget* window);
 
 // An image: shows a picture at its top-left corner, or stretched over the
 // whole element. With autoSize the element takes the picture's size whenever
@@ -165,6 +170,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     unsigned format() const;

@@ -201,6 +201,18 @@ bool gdiGradientFill(QPainter& dc, const TriVertex* vertices, std::uint32_t vert
     return true;
 }
 
+QImage withoutColour(const QImage& picture, QRgb key) {
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb opaqueKey = key | 0xFF000000u;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            row[x] = (row[x] | 0xFF000000u) == opaqueKey ? 0u : row[x] | 0xFF000000u;
+        }
+    }
+    return keyed;
+}
+
 int drawText(QPainter& dc, const QString& text, QRect& rect, unsigned format) {
     const PlainText plain = normalise(text, format);
     const QFontMetrics fm = dc.fontMetrics();

@@ -3,6 +3,7 @@
 // windows were designed for: a two-colour vertical gradient fill and a
 // formatted text call with its format flags.
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -39,6 +40,12 @@ inline constexpr std::uint32_t GRADIENT_FILL_RECT_V = 1;
 // or a vertex index out of range.
 bool gdiGradientFill(QPainter& dc, const TriVertex* vertices, std::uint32_t vertexCount,
                      const GradientRect* rects, std::uint32_t rectCount, std::uint32_t mode);
+
+// --- Transparent copies ---
+
+// A copy of picture in which every pixel of the colour `key` is left out
+// (fully transparent); the other pixels are opaque.
+QImage withoutColour(const QImage& picture, QRgb key);
 
 // --- Text ------------------------------------------------------------------
 
