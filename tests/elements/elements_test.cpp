@@ -294,12 +294,15 @@ private:
     QChar key_;
 };
 
-TEST(DialogChar, OfferedInCreationOrderUntilTaken) {
+TEST(DialogChar, OfferedToVisibleElementsInCreationOrderUntilTaken) {
     TestWindow window;
+    KeyTaker hidden(&window, u'b');
+    hidden.hide();
     KeyTaker a(&window, u'a');
     KeyTaker b(&window, u'b');
     KeyTaker c(&window, u'b');
     EXPECT_TRUE(offerDialogChar(&window, u'b'));
+    EXPECT_FALSE(hidden.offered);
     EXPECT_TRUE(a.offered);
     EXPECT_TRUE(b.offered);
     EXPECT_FALSE(c.offered);
