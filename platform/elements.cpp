@@ -20,7 +20,9 @@ Element::Element(QWidget* parent)
     // Children stay windowless; nothing gets painted behind them.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    setVisible(true);
+    if (parent) {
+        setVisible(true);
+    }
 }
 
 void Element::setCursorId(int id) {
@@ -141,7 +143,7 @@ void Element::resizeEvent(QResizeEvent*) {
 bool offerDialogChar(QWidget* window, QChar key) {
     const auto elements = window->findChildren<Element*>();
     for (Element* element : elements) {
-        if (element->DialogChar(key)) {
+        if (element->isVisibleTo(window) && element->DialogChar(key)) {
             return true;
         }
     }

@@ -102,9 +102,10 @@ private:
     bool pressHeld_ = false;    // a press was delivered and not yet released
 };
 
-// Offers a typed character to every element of the window, in creation
-// order, until one takes it; returns whether one did. Hidden and disabled
-// elements are offered it too: each decides for itself.
+// Offers a typed character to the visible elements of the window, in
+// creation order, until one takes it; returns whether one did. A hidden
+// element is not offered it, so a key never clicks a button one cannot see;
+// a disabled one is, and decides for itself.
 bool offerDialogChar(QWidget* window, QChar key);
 // Makes the window offer every typed character (also with Alt held) to its
 // elements as a possible accelerator; a character taken is not passed on.

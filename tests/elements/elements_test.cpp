@@ -192,6 +192,24 @@ TEST(Label, SizesItselfToItsTextAndDrawsNoBackground) {
     EXPECT_EQ(label->height(), fm.height()) << "an empty label keeps one line";
 }
 
+TEST(Label, FollowsFontLinesAndAccelerators) {
+    TestWindow window;
+    LabelElement label(&window);
+    const QFont font = pixelFont(QStringLiteral("Arial"), 20);
+    label.setFont(font);
+    const QFontMetrics fm(font);
+    label.setCaption(QStringLiteral("Ton\nein"));
+    EXPECT_EQ(label.height(), 2 * fm.height()) << "a line break starts a new line";
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("Ton")));
+    label.setCaption(QStringLiteral("&Ton"));
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("Ton")));
+    label.setShowAccelChar(false);
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("&Ton")));
+    label.setAutoSize(false);
+    label.setCaption(QStringLiteral("Minimieren"));
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("&Ton")));
+}
+
 TEST(Label, PointsConvertAtNinetySixDotsPerInch) {
     struct Case {
         int points;
@@ -294,12 +312,15 @@ private:
     QChar key_;
 };
 
-TEST(DialogChar, OfferedInCreationOrderUntilTaken) {
+TEST(DialogChar, OfferedToVisibleElementsInCreationOrderUntilTaken) {
     TestWindow window;
+    KeyTaker hidden(&window, u'b');
+    hidden.hide();
     KeyTaker a(&window, u'a');
     KeyTaker b(&window, u'b');
     KeyTaker c(&window, u'b');
     EXPECT_TRUE(offerDialogChar(&window, u'b'));
+    EXPECT_FALSE(hidden.offered);
     EXPECT_TRUE(a.offered);
     EXPECT_TRUE(b.offered);
     EXPECT_FALSE(c.offered);
