@@ -164,7 +164,7 @@ void TForm3::abbruchClick() {
     if (hooks_.click) {
         hooks_.click();
     }
-    hide();
+    Close();
 }
 
 void TForm3::FormDestroy() {

@@ -38,6 +38,8 @@ public:
     // failed write of the list throws profile::WriteError after the display
     // has changed.
     void gameEnded(const QString& usr);
+    // Hides the window (a new game starts, or "Schließen").
+    void Close() { hide(); }
 
     // --- Handlers ---
     void FormCreate();
