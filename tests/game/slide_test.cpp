@@ -78,14 +78,21 @@ TEST(Rutsch, EveryStepHandlesEventsEvenWithoutWaiting) {
     EXPECT_EQ(delivered, 3);
 }
 
-TEST(Rutsch, AbortFinishesAtOnceOnTheTarget) {
-    FakeTable t(1.0f);
-    bool lauf = true;
-    t.at(50, [&] { lauf = false; }); // during the fourth step's wait
-    game::rutsch(t, card, {300, 150}, 15, [&] { return lauf; });
-    EXPECT_EQ(t.left(card), 300);
-    EXPECT_EQ(t.top(card), 150);
-    EXPECT_EQ(t.now(), 50u) << "no wait after the abort";
+TEST(Rutsch, AbortOrQuitFinishesAtOnceOnTheTarget) {
+    for (const bool quit : {false, true}) {
+        FakeTable t(1.0f);
+        bool lauf = true;
+        t.at(50, [&] { // during the fourth step's wait
+            if (quit)
+                t.quitting = true;
+            else
+                lauf = false;
+        });
+        game::rutsch(t, card, {300, 150}, 15, [&] { return lauf; });
+        EXPECT_EQ(t.left(card), 300);
+        EXPECT_EQ(t.top(card), 150);
+        EXPECT_EQ(t.now(), 50u) << "no wait after the abort, quit " << quit;
+    }
 }
 
 TEST(Rutsch, NotRunningMovesNothingAndAbandonedStopsWhereItIs) {
