@@ -20,6 +20,8 @@ Element::Element(QWidget* parent)
     // Children stay windowless; nothing gets painted behind them.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    // Moves are reported also while no button is held.
+    setMouseTracking(true);
     if (parent) {
         setVisible(true);
     }

@@ -73,6 +73,17 @@ TEST_F(MouseOrder, ReleaseOutsideAfterPressInsideGivesNoClick) {
     EXPECT_EQ(log.seen, (Events{"down", "up"}));
 }
 
+TEST_F(MouseOrder, MovesAreReportedWithoutAButtonHeld) {
+    std::vector<QPoint> moves;
+    element->onMouseMove = [&](Element*, Qt::KeyboardModifiers, int x, int y) {
+        moves.emplace_back(x, y);
+    };
+    QTest::mouseMove(handle(), QPoint(60, 45));
+    QTest::mouseMove(handle(), QPoint(75, 55));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), QPoint(25, 15)) << "in the element's own coordinates";
+}
+
 TEST_F(MouseOrder, StackingFollowsCreationOrder) {
     auto* later = new ImageElement(&window);
     later->setBounds(60, 45, 20, 20);
