@@ -349,10 +349,8 @@ Timer::Timer(QObject* parent)
 }
 
 void Timer::setInterval(int milliseconds) {
-    if (milliseconds != interval_) {
-        interval_ = milliseconds;
-        restart();
-    }
+    interval_ = milliseconds;
+    restart();
 }
 
 void Timer::setEnabled(bool on) {

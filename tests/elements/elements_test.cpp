@@ -250,7 +250,7 @@ TEST(Timer, IntervalZeroStopsAndANewIntervalRestarts) {
     EXPECT_EQ(fired, stopped);
 }
 
-TEST(Timer, ChangedIntervalCountsFromTheChange) {
+TEST(Timer, SettingAnIntervalCountsFromThatMomentAlsoTheSameOne) {
     Timer timer;
     QElapsedTimer clock;
     qint64 firstTick = -1;
@@ -266,6 +266,14 @@ TEST(Timer, ChangedIntervalCountsFromTheChange) {
     pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
     ASSERT_GE(firstTick, 0);
     EXPECT_GE(firstTick, 58) << "the old count of 40 ms must not carry over";
+
+    firstTick = -1;
+    pumpFor(std::chrono::milliseconds(40));
+    clock.restart();
+    timer.setInterval(60);
+    pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
+    ASSERT_GE(firstTick, 0);
+    EXPECT_GE(firstTick, 58) << "the same interval set again restarts the count";
 
     timer.setEnabled(false);
     EXPECT_FALSE(timer.isRunning());
