@@ -266,13 +266,13 @@ int pointsToPixels(int points) {
 
 LabelElement::LabelElement(QWidget* parent)
     : Element(parent) {
-    adjustSize();
+    fitToText();
 }
 
 void LabelElement::setCaption(const QString& caption) {
     if (caption_ != caption) {
         caption_ = caption;
-        adjustSize();
+        fitToText();
         update();
     }
 }
@@ -286,19 +286,19 @@ void LabelElement::setColour(TColor colour) {
 
 void LabelElement::setLabelFont(const QFont& font) {
     setFont(font);
-    adjustSize();
+    fitToText();
     update();
 }
 
 void LabelElement::setAutoSize(bool on) {
     autoSize_ = on;
-    adjustSize();
+    fitToText();
 }
 
 void LabelElement::setShowAccelChar(bool on) {
     if (showAccelChar_ != on) {
         showAccelChar_ = on;
-        adjustSize();
+        fitToText();
         update();
     }
 }
@@ -307,7 +307,7 @@ unsigned LabelElement::format() const {
     return DT_LEFT | (showAccelChar_ ? 0u : DT_NOPREFIX);
 }
 
-void LabelElement::adjustSize() {
+void LabelElement::fitToText() {
     if (!autoSize_) {
         return;
     }
@@ -323,7 +323,7 @@ void LabelElement::adjustSize() {
 
 void LabelElement::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        adjustSize();
+        fitToText();
     }
     Element::changeEvent(event);
 }

@@ -175,7 +175,7 @@ protected:
 
 private:
     unsigned format() const;
-    void adjustSize();
+    void fitToText();
 
     QString caption_;
     TColor colour_ = clBlack;
