@@ -20,6 +20,8 @@ Element::Element(QWidget* parent)
     // Children stay windowless; nothing gets painted behind them.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    // Moves are reported also while no button is held.
+    setMouseTracking(true);
     if (parent) {
         setVisible(true);
     }
@@ -264,13 +266,13 @@ int pointsToPixels(int points) {
 
 LabelElement::LabelElement(QWidget* parent)
     : Element(parent) {
-    adjustSize();
+    fitToText();
 }
 
 void LabelElement::setCaption(const QString& caption) {
     if (caption_ != caption) {
         caption_ = caption;
-        adjustSize();
+        fitToText();
         update();
     }
 }
@@ -284,19 +286,19 @@ void LabelElement::setColour(TColor colour) {
 
 void LabelElement::setLabelFont(const QFont& font) {
     setFont(font);
-    adjustSize();
+    fitToText();
     update();
 }
 
 void LabelElement::setAutoSize(bool on) {
     autoSize_ = on;
-    adjustSize();
+    fitToText();
 }
 
 void LabelElement::setShowAccelChar(bool on) {
     if (showAccelChar_ != on) {
         showAccelChar_ = on;
-        adjustSize();
+        fitToText();
         update();
     }
 }
@@ -305,7 +307,7 @@ unsigned LabelElement::format() const {
     return DT_LEFT | (showAccelChar_ ? 0u : DT_NOPREFIX);
 }
 
-void LabelElement::adjustSize() {
+void LabelElement::fitToText() {
     if (!autoSize_) {
         return;
     }
@@ -321,7 +323,7 @@ void LabelElement::adjustSize() {
 
 void LabelElement::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        adjustSize();
+        fitToText();
     }
     Element::changeEvent(event);
 }
@@ -347,10 +349,8 @@ Timer::Timer(QObject* parent)
 }
 
 void Timer::setInterval(int milliseconds) {
-    if (milliseconds != interval_) {
-        interval_ = milliseconds;
-        restart();
-    }
+    interval_ = milliseconds;
+    restart();
 }
 
 void Timer::setEnabled(bool on) {

@@ -175,7 +175,7 @@ protected:
 
 private:
     unsigned format() const;
-    void adjustSize();
+    void fitToText();
 
     QString caption_;
     TColor colour_ = clBlack;
@@ -185,7 +185,8 @@ private:
 
 // A timer: fires onTimer every interval milliseconds while it is enabled. A
 // new timer is enabled with interval 0, so it waits for its interval.
-// Interval 0 stops it; a changed interval starts the count anew.
+// Interval 0 stops it; every interval set, also the same one again, starts
+// the count anew (so "900 ms after the last change" works by setting 900).
 class Timer : public QObject {
     Q_OBJECT
 public:

@@ -73,6 +73,17 @@ TEST_F(MouseOrder, ReleaseOutsideAfterPressInsideGivesNoClick) {
     EXPECT_EQ(log.seen, (Events{"down", "up"}));
 }
 
+TEST_F(MouseOrder, MovesAreReportedWithoutAButtonHeld) {
+    std::vector<QPoint> moves;
+    element->onMouseMove = [&](Element*, Qt::KeyboardModifiers, int x, int y) {
+        moves.emplace_back(x, y);
+    };
+    QTest::mouseMove(handle(), QPoint(60, 45));
+    QTest::mouseMove(handle(), QPoint(75, 55));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), QPoint(25, 15)) << "in the element's own coordinates";
+}
+
 TEST_F(MouseOrder, StackingFollowsCreationOrder) {
     auto* later = new ImageElement(&window);
     later->setBounds(60, 45, 20, 20);
@@ -239,7 +250,7 @@ TEST(Timer, IntervalZeroStopsAndANewIntervalRestarts) {
     EXPECT_EQ(fired, stopped);
 }
 
-TEST(Timer, ChangedIntervalCountsFromTheChange) {
+TEST(Timer, SettingAnIntervalCountsFromThatMomentAlsoTheSameOne) {
     Timer timer;
     QElapsedTimer clock;
     qint64 firstTick = -1;
@@ -255,6 +266,14 @@ TEST(Timer, ChangedIntervalCountsFromTheChange) {
     pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
     ASSERT_GE(firstTick, 0);
     EXPECT_GE(firstTick, 58) << "the old count of 40 ms must not carry over";
+
+    firstTick = -1;
+    pumpFor(std::chrono::milliseconds(40));
+    clock.restart();
+    timer.setInterval(60);
+    pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
+    ASSERT_GE(firstTick, 0);
+    EXPECT_GE(firstTick, 58) << "the same interval set again restarts the count";
 
     timer.setEnabled(false);
     EXPECT_FALSE(timer.isRunning());
