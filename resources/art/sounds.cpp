@@ -327,7 +327,7 @@ constexpr Recipe recipes[] = {
     {"click", click, 0.75, "Vorlo (13): button click"},
     {"ende", ende, 0.7, "Vorlo (13): farewell, program closes"},
     {"f3", f3, 0.7, "Vorlo (13): fanfare, game over"},
-    {"karten", karten, 0.55, "Vorlo (13): shuffling loop"},
+    {"karten", karten, 0.8, "Vorlo (13): shuffling loop"},
     {"los", los, 0.7, "Vorlo (13): king removed"},
     {"los2", los2, 0.7, "Vorlo (13): pair removed"},
     {"ut", ut, 0.65, "Vorlo (13): farewell to a game"},
