@@ -33,7 +33,8 @@ Signal click(std::size_t n, double rate) {
         const double knock = std::sin(twoPi * 620 * t) * pluck(t, 0.0008, 0.006);
         out[i] = 0.9 * transient + 0.55 * ping + 0.5 * knock;
     }
-    fadeEnds(out, rate, 0.0015);
+    // Barely any fade-in: the transient is what makes the click crisp.
+    fadeEnds(out, rate, 0.0002, 0.0015);
     return out;
 }
 
@@ -48,7 +49,7 @@ Signal arrow(std::size_t n, double rate) {
         const double air = band.step(noise.next(), 5200, 1.2, rate).band * pluck(t, 0.0003, 0.0018);
         out[i] = tone * pluck(t, 0.0012, 0.0075) + 0.5 * air;
     }
-    fadeEnds(out, rate, 0.003);
+    fadeEnds(out, rate, 0.003, 0.003);
     return out;
 }
 
@@ -63,7 +64,7 @@ Signal bite(std::size_t n, double rate) {
         const double gate = window(t, 0.002, 0.086, 0.008) + window(t, 0.104, 0.19, 0.01);
         out[i] = low.step((a + b) * 0.5 * gate, 1500, 0.9, rate).low;
     }
-    fadeEnds(out, rate, 0.002);
+    fadeEnds(out, rate, 0.002, 0.002);
     return out;
 }
 
@@ -84,7 +85,7 @@ Signal anf(std::size_t n, double rate) {
     const double length = timeOf(n, rate);
     addBell(out, rate, 0.0, length, 1318.5, 0.02, 0.8);
     addBell(out, rate, 0.028, length, 1975.5, 0.03, 1.0);
-    fadeEnds(out, rate, 0.004);
+    fadeEnds(out, rate, 0.004, 0.004);
     return out;
 }
 
@@ -101,7 +102,7 @@ Signal ende(std::size_t n, double rate) {
     addSoftNote(out, rate, 0.00, 0.26, 783.99, 0.8);
     addSoftNote(out, rate, 0.15, 0.26, 659.25, 0.8);
     addSoftNote(out, rate, 0.30, 0.218, 523.25, 0.95);
-    fadeEnds(out, rate, 0.02);
+    fadeEnds(out, rate, 0.02, 0.02);
     return out;
 }
 
@@ -120,18 +121,27 @@ Signal ut(std::size_t n, double rate) {
                                      : 1.1 * pluck(t - 0.2, 0.012, 0.16);
         out[i] = voice * level;
     }
-    fadeEnds(out, rate, 0.015);
+    fadeEnds(out, rate, 0.015, 0.015);
     return out;
 }
 
-// A brassy note: harmonics falling off as 1/h, brighter at the attack.
+// A brassy note: harmonics falling off as 1/h, brighter at the attack, with
+// a vibrato that sets in gently on notes held longer than a staccato.
 void addBrass(Signal& out, double rate, double start, double length, double f, double level) {
-    for (int h = 1; h <= 9; ++h) {
-        const double brightDecay = 0.35 / h;
-        addTone(out, rate, start, length, f * h, {1.0 / h}, [=](double t) {
-            const double body = pluck(t, 0.008, 10.0) * (0.55 + 0.45 * std::exp(-t / brightDecay));
-            return level * body * window(t, 0.0, length, 0.01);
-        });
+    const auto first = static_cast<std::size_t>(std::lround(start * rate));
+    const auto count = static_cast<std::size_t>(std::lround(length * rate));
+    double phase = 0;
+    for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+        const double t = timeOf(i, rate);
+        const double vibrato =
+            0.005 * std::min(1.0, std::max(0.0, t - 0.12) / 0.1) * std::sin(twoPi * 5.5 * t);
+        phase += twoPi * f * (1 + vibrato) / rate;
+        double value = 0;
+        for (int h = 1; h <= 9 && f * h < rate / 2; ++h) {
+            const double brightness = 0.55 + 0.45 * std::exp(-t * h / 0.35);
+            value += brightness / h * std::sin(h * phase);
+        }
+        out[first + i] += level * pluck(t, 0.008, 10.0) * window(t, 0.0, length, 0.01) * value;
     }
 }
 
@@ -149,7 +159,7 @@ Signal f3(std::size_t n, double rate) {
     for (std::size_t i = 0; i < n; ++i) {
         out[i] *= std::min(1.0, (total - timeOf(i, rate)) / 0.2);
     }
-    fadeEnds(out, rate, 0.004);
+    fadeEnds(out, rate, 0.004, 0.004);
     return out;
 }
 
@@ -176,7 +186,7 @@ void addWhoosh(Signal& out, double rate, double start, double length, double fro
 Signal los(std::size_t n, double rate) {
     Signal out(n);
     addWhoosh(out, rate, 0.0, timeOf(n, rate), 420, 2400, 700, 31, 1.0);
-    fadeEnds(out, rate, 0.01);
+    fadeEnds(out, rate, 0.01, 0.01);
     return out;
 }
 
@@ -186,7 +196,7 @@ Signal los2(std::size_t n, double rate) {
     const double total = timeOf(n, rate);
     addWhoosh(out, rate, 0.0, total * 0.85, 380, 2200, 650, 41, 1.0);
     addWhoosh(out, rate, total * 0.12, total * 0.88, 520, 3000, 900, 43, 0.8);
-    fadeEnds(out, rate, 0.01);
+    fadeEnds(out, rate, 0.01, 0.01);
     return out;
 }
 
@@ -201,7 +211,7 @@ Signal zsch(std::size_t n, double rate) {
         const double t = timeOf(i, rate) - total * 0.72;
         out[i] += 0.9 * slap.step(noise.next(), 1100, 0.9, rate).low * pluck(t, 0.001, 0.012);
     }
-    fadeEnds(out, rate, 0.006);
+    fadeEnds(out, rate, 0.006, 0.006);
     return out;
 }
 
@@ -317,7 +327,7 @@ constexpr Recipe recipes[] = {
     {"click", click, 0.75, "Vorlo (13): button click"},
     {"ende", ende, 0.7, "Vorlo (13): farewell, program closes"},
     {"f3", f3, 0.7, "Vorlo (13): fanfare, game over"},
-    {"karten", karten, 0.55, "Vorlo (13): shuffling loop"},
+    {"karten", karten, 0.8, "Vorlo (13): shuffling loop"},
     {"los", los, 0.7, "Vorlo (13): king removed"},
     {"los2", los2, 0.7, "Vorlo (13): pair removed"},
     {"ut", ut, 0.65, "Vorlo (13): farewell to a game"},

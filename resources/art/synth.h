@@ -76,8 +76,8 @@ void addTone(Signal& out, double sampleRate, double start, double length, double
 // Scales to a peak of `peak` (of full scale) and rounds to 16-bit samples.
 std::vector<std::int16_t> quantise(const Signal& signal, double peak);
 
-// Fades the first and last `seconds` to silence, so a sound starts and ends
-// without a click.
-void fadeEnds(Signal& signal, double sampleRate, double seconds);
+// Fades in over the first `fadeIn` and out over the last `fadeOut` seconds,
+// so a sound starts and ends without a click.
+void fadeEnds(Signal& signal, double sampleRate, double fadeIn, double fadeOut);
 
 } // namespace art
