@@ -124,14 +124,23 @@ Signal ut(std::size_t n, double rate) {
     return out;
 }
 
-// A brassy note: harmonics falling off as 1/h, brighter at the attack.
+// A brassy note: harmonics falling off as 1/h, brighter at the attack, with
+// a vibrato that sets in gently on notes held longer than a staccato.
 void addBrass(Signal& out, double rate, double start, double length, double f, double level) {
-    for (int h = 1; h <= 9; ++h) {
-        const double brightDecay = 0.35 / h;
-        addTone(out, rate, start, length, f * h, {1.0 / h}, [=](double t) {
-            const double body = pluck(t, 0.008, 10.0) * (0.55 + 0.45 * std::exp(-t / brightDecay));
-            return level * body * window(t, 0.0, length, 0.01);
-        });
+    const auto first = static_cast<std::size_t>(std::lround(start * rate));
+    const auto count = static_cast<std::size_t>(std::lround(length * rate));
+    double phase = 0;
+    for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+        const double t = timeOf(i, rate);
+        const double vibrato =
+            0.005 * std::min(1.0, std::max(0.0, t - 0.12) / 0.1) * std::sin(twoPi * 5.5 * t);
+        phase += twoPi * f * (1 + vibrato) / rate;
+        double value = 0;
+        for (int h = 1; h <= 9 && f * h < rate / 2; ++h) {
+            const double brightness = 0.55 + 0.45 * std::exp(-t * h / 0.35);
+            value += brightness / h * std::sin(h * phase);
+        }
+        out[first + i] += level * pluck(t, 0.008, 10.0) * window(t, 0.0, length, 0.01) * value;
     }
 }
 
