@@ -15,7 +15,10 @@
 // Every read and write goes to the file key by key; nothing of it is kept
 // between calls except what the display shows. A failed write throws
 // profile::WriteError ("In <file> kann nicht geschrieben werden"), which the
-// application's event dispatch shows and survives.
+// application's event dispatch (platform::Application) shows and survives.
+// Outside an event, as in the main window's destructor that calls
+// BLSchreiben, run the step through platform::Application::guarded, so the
+// error is shown the same way and the program still ends.
 
 #include "platform/colour.h"
 #include "platform/elements.h"
@@ -41,6 +44,8 @@ public:
     explicit UnitBL(const QString& folder, QLocale locale = QLocale());
     // The executable's folder and the user's locale.
     UnitBL();
+    UnitBL(const UnitBL&) = delete;
+    UnitBL& operator=(const UnitBL&) = delete;
 
     // --- Settings ---
     // The scale factor stored in the file, always 1.0 to 2.0 (1.5 when it is
