@@ -150,9 +150,19 @@ public:
     }
 
     qint64 bytesFree() const override { return std::clamp<qint64>(sink_->bytesFree(), 0, size()); }
-    qint64 bytesQueued() const override { return size() - bytesFree(); }
+
+    // The later of two ends: what the server has yet to take from the
+    // buffer, and what its own clock says is still to be heard, which also
+    // counts the latency of the device behind it.
+    qint64 bytesQueued() const override {
+        const qint64 heard = sink_->format().bytesForDuration(sink_->processedUSecs());
+        return std::max(size() - bytesFree(), written_ - std::min(heard, written_));
+    }
+
     qint64 write(const char* data, qint64 len) override {
-        return std::max<qint64>(0, io_->write(data, len));
+        const qint64 took = std::max<qint64>(0, io_->write(data, len));
+        written_ += took;
+        return took;
     }
 
     bool failed() const override {
@@ -166,6 +176,7 @@ private:
 
     QAudioSink* sink_;
     QIODevice* io_;
+    qint64 written_ = 0;
 };
 
 class QtPcmOutput final : public PcmOutput {

@@ -41,7 +41,7 @@ FakeTable::FakeTable(float faktor, int w, int h)
 }
 
 void FakeTable::at(std::uint64_t time, std::function<void()> fn) {
-    events_.push_back({time, seq_++, std::move(fn)});
+    events_.emplace(std::pair{time, seq_++}, std::move(fn));
 }
 
 void FakeTable::bringToFront(Element e) {
@@ -81,8 +81,8 @@ std::optional<std::uint64_t> FakeTable::nextDue() const {
         if (!next || t < *next)
             next = t;
     };
-    for (const Event& e : events_)
-        consider(e.time);
+    if (!events_.empty())
+        consider(events_.begin()->first.first);
     for (const TimerState& t : timers_)
         if (t.interval > 0 && !t.running)
             consider(t.due);
@@ -98,12 +98,10 @@ bool FakeTable::deliverOne() {
             (timerIndex < 0 || t.due < timers_[static_cast<std::size_t>(timerIndex)].due))
             timerIndex = i;
     }
-    auto ev = std::min_element(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
-        return a.time != b.time ? a.time < b.time : a.seq < b.seq;
-    });
-    const bool scriptDue = ev != events_.end() && ev->time <= now_;
+    const auto ev = events_.begin();
+    const bool scriptDue = ev != events_.end() && ev->first.first <= now_;
     if (timerIndex >= 0 &&
-        (!scriptDue || timers_[static_cast<std::size_t>(timerIndex)].due <= ev->time)) {
+        (!scriptDue || timers_[static_cast<std::size_t>(timerIndex)].due <= ev->first.first)) {
         TimerState& t = timers_[static_cast<std::size_t>(timerIndex)];
         t.due = now_ + t.interval;
         t.running = true;
@@ -115,7 +113,7 @@ bool FakeTable::deliverOne() {
         }
         timers_[static_cast<std::size_t>(timerIndex)].running = false;
     } else if (scriptDue) {
-        std::function<void()> fn = std::move(ev->fn);
+        std::function<void()> fn = std::move(ev->second);
         events_.erase(ev);
         fn();
     } else {
@@ -223,6 +221,28 @@ void FakeTable::doubleClickElement(Element e) {
 
 // --- whole-state check -------------------------------------------------------
 
+namespace {
+
+// For every slot the (up to two) slots of the row below that lie on it.
+const std::array<std::array<int, 2>, game::pyramidCards>& coveredBy() {
+    static const auto table = [] {
+        std::array<std::array<int, 2>, game::pyramidCards> t{};
+        for (auto& pair : t)
+            pair = {-1, -1};
+        for (int below = 0; below < game::pyramidCards; ++below) {
+            const game::Links l = game::coverLinks(below);
+            for (const int s : {l.lks, l.rts})
+                if (s >= 0)
+                    t[static_cast<std::size_t>(s)][t[static_cast<std::size_t>(s)][0] < 0 ? 0 : 1] =
+                        below;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 std::string checkTable(const game::Spiel& g, const FakeTable& t, bool strict) {
     std::ostringstream err;
     std::array<int, game::cardCount> seen{};
@@ -290,11 +310,8 @@ std::string checkTable(const game::Spiel& g, const FakeTable& t, bool strict) {
         if (!liegt[static_cast<std::size_t>(s)])
             continue;
         int covering = 0;
-        for (int below = 0; below < game::pyramidCards; ++below) {
-            const game::Links l = game::coverLinks(below);
-            if ((l.lks == s || l.rts == s) && liegt[static_cast<std::size_t>(below)])
-                ++covering;
-        }
+        for (const int below : coveredBy()[static_cast<std::size_t>(s)])
+            covering += below >= 0 && liegt[static_cast<std::size_t>(below)];
         const Element e = g.karte[static_cast<std::size_t>(s)];
         const auto& rec = g.kart[static_cast<std::size_t>(t.tag(e))];
         if (rec.gsp != covering)

@@ -121,11 +121,6 @@ private:
         std::uint64_t due = 0;
         bool running = false; // its handler is on the stack
     };
-    struct Event {
-        std::uint64_t time;
-        std::uint64_t seq;
-        std::function<void()> fn;
-    };
     static std::size_t idx(Element e) { return static_cast<std::size_t>(e); }
     TimerState& timer(game::Timer t) { return timers_[t == game::Timer::Timer1 ? 0 : 1]; }
     const TimerState& timer(game::Timer t) const {
@@ -140,7 +135,7 @@ private:
     std::array<ElementState, elementCount> els_{};
     std::vector<Element> z_; // bottom first
     std::array<TimerState, 2> timers_{};
-    std::vector<Event> events_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::function<void()>> events_; // (time, seq)
     std::uint64_t now_ = 0;
     std::uint64_t seq_ = 0;
     int depth_ = 0;

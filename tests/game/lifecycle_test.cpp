@@ -146,6 +146,22 @@ TEST(Lifecycle, ClockTickEndsTheGameDuringATurn) {
     EXPECT_EQ(tb.t.text(Element::Label2), "05:00");
 }
 
+TEST(Lifecycle, StartPressDuringTheClosingPauseStillEntersOnce) {
+    Table tb(dealing({{0, card(13)}}));
+    tb.start();
+    const std::uint64_t t0 = tb.t.now(); // the clock starts here
+    tb.click(0);
+    // 05:00 strikes; 100 ms into the closing pause the player presses start.
+    tb.t.at(t0 + 300'100, [&] { tb.g.startClick(); });
+    tb.t.runIdle();
+    EXPECT_EQ(tb.t.entries, (std::vector<std::pair<std::string, int>>{{"spieler", 100}}));
+    EXPECT_EQ(tb.t.startWords, "Neu") << "the cleared table keeps its button";
+    EXPECT_FALSE(tb.t.form3Shown);
+    EXPECT_FALSE(tb.g.ende);
+    EXPECT_FALSE(tb.g.lauf);
+    EXPECT_FALSE(tb.t.visible(tb.at(1)));
+}
+
 TEST(Lifecycle, StartPressesAreNeverBlocked) {
     Table tb;
     tb.start();

@@ -4,8 +4,11 @@
 #include "scores/unitbl.h"
 #include "tests/scores/case_name.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -78,6 +81,20 @@ TEST_F(Display, IsBuiltOnceAndLaidOutFromItsLabels) {
 
     EXPECT_EQ(bl.BLAnzeige(&window, 50, 85), QPoint(-1, -1));
     EXPECT_EQ(bl.Img->pos(), QPoint(50, 85));
+}
+
+TEST_F(Display, ARescaledWindowIsToldThatTheListNeedsPixels) {
+    window.setProperty("Scaled", true);
+    QString message;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    build();
+    EXPECT_EQ(message, u"Die Besten-Liste funktioniert nur bei Scaled = False"_s);
+    EXPECT_TRUE(bl.BLDa);
 }
 
 TEST_F(Display, EveryShowReloadsTheFile) {
