@@ -99,8 +99,14 @@ public:
 private:
     class Engine;
 
-    QThread thread_;
-    Engine* engine_ = nullptr; // lives on thread_
+    // False without an output, or while the output hangs inside the audio
+    // library; calls then do nothing.
+    bool usable() const;
+
+    static constexpr std::chrono::milliseconds shutdownLimit{2000};
+
+    QThread* thread_ = nullptr; // the output's own, left running if it hangs
+    Engine* engine_ = nullptr;  // lives on thread_
 };
 
 } // namespace platform
