@@ -1,0 +1,395 @@
+#include "platform/soundplayer.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+// ---- RIFF WAVE -------------------------------------------------------------
+//
+// A RIFF file is "RIFF", a 32-bit little-endian size of what follows, "WAVE",
+// then chunks: a four-character id, a 32-bit little-endian size, the body, and
+// one pad byte when the size is odd. "fmt " holds the format tag (1 = PCM,
+// 0xFFFE = extensible, whose sub-format GUID then starts with the tag), the
+// channel count, the sample rate, the byte rate, the block align and the bits
+// per sample; "data" holds the interleaved samples. Other chunks are skipped.
+
+namespace {
+
+quint32 le32(QByteArrayView bytes, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 le16(QByteArrayView bytes, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return quint16(p[0] | p[1] << 8);
+}
+
+struct WaveFormat {
+    quint16 tag = 0;
+    quint16 channels = 0;
+    quint32 rate = 0;
+    quint32 byteRate = 0;
+    quint16 blockAlign = 0;
+    quint16 bits = 0;
+};
+
+constexpr quint16 pcmTag = 1;
+constexpr quint16 extensibleTag = 0xFFFE;
+
+std::optional<WaveFormat> readFormat(QByteArrayView body) {
+    if (body.size() < 16) {
+        return std::nullopt;
+    }
+    WaveFormat f{le16(body, 0), le16(body, 2),  le32(body, 4),
+                 le32(body, 8), le16(body, 12), le16(body, 14)};
+    if (f.tag == extensibleTag) {
+        // cbSize, valid bits, channel mask, then the sub-format GUID.
+        if (body.size() < 40) {
+            return std::nullopt;
+        }
+        f.tag = le16(body, 24);
+    }
+    return f;
+}
+
+std::optional<QAudioFormat> toAudioFormat(const WaveFormat& f) {
+    if (f.tag != pcmTag || f.channels < 1 || f.channels > 2 || f.rate < 1000 || f.rate > 192000) {
+        return std::nullopt;
+    }
+    if (f.bits != 8 && f.bits != 16) {
+        return std::nullopt;
+    }
+    const quint32 frame = f.channels * (f.bits / 8u);
+    if (f.blockAlign != frame || f.byteRate != f.rate * frame) {
+        return std::nullopt;
+    }
+    QAudioFormat format;
+    format.setSampleRate(int(f.rate));
+    format.setChannelCount(f.channels);
+    format.setSampleFormat(f.bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    return format;
+}
+
+} // namespace
+
+std::chrono::microseconds WaveClip::duration() const {
+    const int frame = format.bytesPerFrame();
+    if (frame <= 0 || format.sampleRate() <= 0) {
+        return {};
+    }
+    const qint64 frames = pcm.size() / frame;
+    return std::chrono::microseconds(frames * 1'000'000 / format.sampleRate());
+}
+
+std::optional<WaveClip> decodeWave(QByteArrayView riff) {
+    if (riff.size() < 12 || riff.first(4) != "RIFF" || riff.sliced(8, 4) != "WAVE") {
+        return std::nullopt;
+    }
+    const qsizetype end = std::min<qsizetype>(riff.size(), qsizetype(le32(riff, 4)) + 8);
+    std::optional<QAudioFormat> format;
+    qsizetype at = 12;
+    while (at + 8 <= end) {
+        const QByteArrayView id = riff.sliced(at, 4);
+        const qsizetype size = le32(riff, at + 4);
+        const qsizetype body = at + 8;
+        if (size > end - body) {
+            return std::nullopt; // a chunk runs past the end of the file
+        }
+        if (id == "fmt ") {
+            const auto wave = readFormat(riff.sliced(body, size));
+            format = wave ? toAudioFormat(*wave) : std::nullopt;
+            if (!format) {
+                return std::nullopt;
+            }
+        } else if (id == "data") {
+            if (!format) {
+                return std::nullopt; // samples before their format
+            }
+            const qsizetype whole = size - size % format->bytesPerFrame();
+            if (whole == 0) {
+                return std::nullopt;
+            }
+            return WaveClip{*format, riff.sliced(body, whole).toByteArray()};
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// ---- Output through QAudioSink ---------------------------------------------
+
+namespace {
+
+// Short enough that a click is heard at once, long enough to ride out the
+// player thread's scheduling on a busy machine.
+constexpr std::chrono::microseconds sinkBufferLength{40'000};
+
+class QtPcmStream final : public PcmStream {
+public:
+    QtPcmStream(QAudioSink* sink, QIODevice* io)
+        : sink_(sink)
+        , io_(io) {}
+
+    ~QtPcmStream() override {
+        // Stopping disconnects the server's stream, which drops what it
+        // still holds; the sink itself goes later, as its destructor pumps
+        // events and must not run inside the player's own steps.
+        sink_->stop();
+        sink_->deleteLater();
+    }
+
+    qint64 bytesFree() const override { return std::clamp<qint64>(sink_->bytesFree(), 0, size()); }
+
+    // The later of two ends: what the server has yet to take from the
+    // buffer, and what its own clock says is still to be heard, which also
+    // counts the latency of the device behind it.
+    qint64 bytesQueued() const override {
+        const qint64 heard = sink_->format().bytesForDuration(sink_->processedUSecs());
+        return std::max(size() - bytesFree(), written_ - std::min(heard, written_));
+    }
+
+    qint64 write(const char* data, qint64 len) override {
+        const qint64 took = std::max<qint64>(0, io_->write(data, len));
+        written_ += took;
+        return took;
+    }
+
+    bool failed() const override {
+        const QAudio::Error e = sink_->error();
+        return e == QAudio::OpenError || e == QAudio::IOError || e == QAudio::FatalError ||
+               sink_->state() == QAudio::StoppedState;
+    }
+
+private:
+    qint64 size() const { return std::max<qint64>(0, sink_->bufferSize()); }
+
+    QAudioSink* sink_;
+    QIODevice* io_;
+    qint64 written_ = 0;
+};
+
+class QtPcmOutput final : public PcmOutput {
+public:
+    std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            return nullptr;
+        }
+        auto* sink = new QAudioSink(device, format);
+        sink->setBufferSize(format.bytesForDuration(sinkBufferLength.count()));
+        QIODevice* io = sink->start();
+        auto stream = std::make_unique<QtPcmStream>(sink, io);
+        if (io == nullptr || stream->failed()) {
+            return nullptr;
+        }
+        return stream;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<PcmOutput> systemAudioOutput() {
+    return std::make_unique<QtPcmOutput>();
+}
+
+// ---- The player ------------------------------------------------------------
+
+namespace {
+
+// Lets a synchronous caller wait for the end of its sound.
+class Completion {
+public:
+    void finish() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ready_.notify_all();
+    }
+    void waitFor(std::chrono::microseconds limit) {
+        std::unique_lock lock(mutex_);
+        ready_.wait_for(lock, limit, [this] { return done_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool done_ = false;
+};
+
+} // namespace
+
+// Runs on the player's thread: keeps the output stream fed with the current
+// sound, then with silence until the sound's last byte has left the buffer,
+// and notices the end, a failure and a stall.
+class SoundPlayer::Engine final : public QObject {
+public:
+    explicit Engine(std::unique_ptr<PcmOutput> output)
+        : output_(std::move(output)) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(feedInterval);
+        connect(&timer_, &QTimer::timeout, this, &Engine::tick);
+    }
+
+    void start(std::shared_ptr<const WaveClip> clip, bool loop, std::shared_ptr<Completion> done) {
+        end();
+        stream_ = output_->open(clip->format);
+        if (!stream_) {
+            if (done) {
+                done->finish();
+            }
+            return;
+        }
+        clip_ = std::move(clip);
+        loop_ = loop;
+        done_ = std::move(done);
+        position_ = 0;
+        written_ = 0;
+        endsAt_ = -1;
+        silence_.fill(clip_->format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0),
+                      silenceChunk);
+        started_.start();
+        feed();
+        timer_.start();
+    }
+
+    // Silences whatever plays and lets a waiting caller go.
+    void end() {
+        timer_.stop();
+        auto stream = std::move(stream_);
+        auto done = std::move(done_);
+        clip_.reset();
+        stream.reset();
+        if (done) {
+            done->finish();
+        }
+    }
+
+private:
+    static constexpr std::chrono::milliseconds feedInterval{5};
+    static constexpr qsizetype silenceChunk = 4096;
+
+    void tick() {
+        if (!stream_ || stream_->failed()) {
+            end();
+            return;
+        }
+        feed();
+        const bool played = endsAt_ >= 0 && written_ - stream_->bytesQueued() >= endsAt_;
+        // Gives up on a stalled output before a waiting caller would.
+        const auto limit =
+            std::chrono::duration_cast<std::chrono::milliseconds>(clip_->duration() + syncGrace / 2)
+                .count();
+        if (played || (!loop_ && started_.elapsed() > limit)) {
+            end();
+        }
+    }
+
+    void feed() {
+        const int frame = clip_->format.bytesPerFrame();
+        qint64 room = stream_->bytesFree();
+        room -= room % frame;
+        while (room > 0) {
+            const bool sound = endsAt_ < 0;
+            const char* data = sound ? clip_->pcm.constData() + position_ : silence_.constData();
+            const qint64 left = sound ? clip_->pcm.size() - position_ : silence_.size();
+            const qint64 took = stream_->write(data, std::min(room, left));
+            if (took <= 0) {
+                return;
+            }
+            room -= took;
+            written_ += took;
+            if (sound) {
+                advance(took);
+            }
+        }
+    }
+
+    void advance(qint64 bytes) {
+        position_ += bytes;
+        if (position_ < clip_->pcm.size()) {
+            return;
+        }
+        if (loop_) {
+            position_ = 0; // straight on with the first sample: no seam
+        } else {
+            endsAt_ = written_;
+        }
+    }
+
+    std::unique_ptr<PcmOutput> output_;
+    QTimer timer_{this};
+    std::unique_ptr<PcmStream> stream_;
+    std::shared_ptr<const WaveClip> clip_;
+    bool loop_ = false;
+    std::shared_ptr<Completion> done_;
+    qint64 position_ = 0; // next byte of the clip to write
+    qint64 written_ = 0;  // bytes written to the stream so far
+    qint64 endsAt_ = -1;  // stream position just after the clip's last byte
+    QByteArray silence_;
+    QElapsedTimer started_;
+};
+
+SoundPlayer::SoundPlayer(std::unique_ptr<PcmOutput> output) {
+    // Without an application object no event loop runs, so nothing could
+    // play: the player then stays silent.
+    if (QCoreApplication::instance() == nullptr || !output) {
+        return;
+    }
+    engine_ = new Engine(std::move(output));
+    engine_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, engine_, &QObject::deleteLater);
+    thread_.setObjectName(QStringLiteral("sound"));
+    thread_.start();
+}
+
+SoundPlayer::~SoundPlayer() {
+    if (engine_ == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        engine_, [e = engine_] { e->end(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+void SoundPlayer::play(std::shared_ptr<const WaveClip> clip, PlayMode mode) {
+    if (!clip || clip->pcm.isEmpty()) {
+        stop();
+        return;
+    }
+    if (engine_ == nullptr) {
+        return;
+    }
+    auto done = mode == PlayMode::Sync ? std::make_shared<Completion>() : nullptr;
+    const auto limit = clip->duration() + syncGrace;
+    QMetaObject::invokeMethod(
+        engine_,
+        [e = engine_, clip = std::move(clip), loop = mode == PlayMode::Loop, done] {
+            e->start(clip, loop, done);
+        },
+        Qt::QueuedConnection);
+    if (done) {
+        done->waitFor(limit);
+    }
+}
+
+void SoundPlayer::stop() {
+    if (engine_ != nullptr) {
+        QMetaObject::invokeMethod(
+            engine_, [e = engine_] { e->end(); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#include "table/sound.h"
+
+SoundEffects::SoundEffects(platform::SoundOutput& output, SwitchReader BLTon, WaveLookup wave)
+    : output_(output)
+    , BLTon_(std::move(BLTon))
+    , wave_(std::move(wave)) {}
+
+void SoundEffects::sound(const char16_t* was, int wie, bool trotzdem) {
+    if (!trotzdem && !BLTon_()) {
+        return; // switched off: not even a stop
+    }
+    if (was == nullptr) {
+        output_.stop();
+        return;
+    }
+    const auto mode = (wie & sndmode::loop)    ? platform::PlayMode::Loop
+                      : (wie & sndmode::async) ? platform::PlayMode::Async
+                                               : platform::PlayMode::Sync;
+    if (auto found = clip(QString::fromUtf16(was).toLower())) {
+        output_.play(std::move(found), mode);
+    } else {
+        output_.stop(); // what cannot be played still ends what plays
+    }
+}
+
+std::shared_ptr<const platform::WaveClip> SoundEffects::clip(const QString& name) {
+    if (const auto found = clips_.constFind(name); found != clips_.constEnd()) {
+        return *found;
+    }
+    std::shared_ptr<const platform::WaveClip> decoded;
+    if (auto wave = platform::decodeWave(wave_(name))) {
+        decoded = std::make_shared<const platform::WaveClip>(std::move(*wave));
+    }
+    clips_.insert(name, decoded);
+    return decoded;
+}

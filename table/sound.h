@@ -1,0 +1,48 @@
+#pragma once
+// The game's one way of making a sound: sound(was, wie, trotzdem) plays a
+// named sound of the executable's resources, stops sound, or does nothing
+// while the sound switch is off. It needs no window, so it also serves the
+// second start of the program, which creates none.
+
+#include "platform/soundplayer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+
+// The play modes the game passes as `wie`, a flag set.
+namespace sndmode {
+constexpr int sync = 0;  // returns when the sound has ended
+constexpr int async = 1; // returns at once, the sound plays on
+constexpr int loop = 8;  // with async: repeats until stopped or replaced
+} // namespace sndmode
+
+class SoundEffects {
+public:
+    // Reads the sound switch `BLTon` at every call.
+    using SwitchReader = std::function<bool()>;
+    // A sound resource by name: the complete RIFF WAVE file, empty when the
+    // resource does not exist.
+    using WaveLookup = std::function<QByteArray(QStringView)>;
+
+    SoundEffects(platform::SoundOutput& output, SwitchReader BLTon, WaveLookup wave);
+
+    // `was`: a sound's name (any case), or null to stop whatever plays.
+    // `wie`: sndmode flags; `trotzdem`: play even while the switch is off.
+    // A missing or damaged sound ends what plays and is not heard.
+    void sound(const char16_t* was, int wie, bool trotzdem);
+
+private:
+    std::shared_ptr<const platform::WaveClip> clip(const QString& name);
+
+    platform::SoundOutput& output_;
+    SwitchReader BLTon_;
+    WaveLookup wave_;
+    // Every sound is decoded once, at its first use; a missing or damaged
+    // one is remembered as null, so it is not looked up again.
+    QHash<QString, std::shared_ptr<const platform::WaveClip>> clips_;
+};

@@ -1,0 +1,161 @@
+#pragma once
+// A stand-in for the audio device: each opened stream takes bytes into a
+// buffer and "plays" them at the real rate of its format, keeping what it
+// played. Closing a stream drops what its buffer still holds, as a sound
+// server does.
+
+#include "platform/soundplayer.h"
+
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace fakeaudio {
+
+// What one stream played, read by the test while the player runs.
+struct Take {
+    QAudioFormat format;
+    QByteArray heard;
+    bool closed = false;
+};
+
+struct Options {
+    bool noDevice = false;
+    qint64 failAfterBytes = std::numeric_limits<qint64>::max(); // the device breaks
+    bool stalled = false;                                       // plays nothing
+    std::chrono::milliseconds buffer{60};
+};
+
+class Device {
+public:
+    explicit Device(Options options = {})
+        : options_(options) {}
+
+    std::unique_ptr<platform::PcmOutput> output();
+
+    size_t takeCount() const {
+        std::lock_guard lock(mutex_);
+        return takes_.size();
+    }
+    Take take(size_t i) const {
+        std::lock_guard lock(mutex_);
+        return takes_.at(i);
+    }
+
+private:
+    friend class Stream;
+    friend class Output;
+
+    Options options_;
+    mutable std::mutex mutex_;
+    std::vector<Take> takes_;
+};
+
+class Stream final : public platform::PcmStream {
+public:
+    Stream(Device& device, size_t index, const QAudioFormat& format)
+        : device_(device)
+        , index_(index)
+        , capacity_(
+              format.bytesForDuration(std::chrono::microseconds(device.options_.buffer).count())) {}
+    ~Stream() override {
+        std::lock_guard lock(device_.mutex_);
+        device_.takes_[index_].closed = true;
+    }
+
+    qint64 bytesFree() const override {
+        play();
+        return capacity_ - qint64(queue_.size());
+    }
+    qint64 bytesQueued() const override {
+        play();
+        return queue_.size();
+    }
+    qint64 write(const char* data, qint64 len) override {
+        play();
+        if (!started_) {
+            started_ = true;
+            start_ = std::chrono::steady_clock::now();
+        }
+        const qint64 took = std::min(len, capacity_ - qint64(queue_.size()));
+        queue_.append(data, took);
+        return took;
+    }
+    bool failed() const override {
+        std::lock_guard lock(device_.mutex_);
+        return device_.takes_[index_].heard.size() >= device_.options_.failAfterBytes;
+    }
+
+private:
+    // Moves from the buffer to what was heard as much as the time since the
+    // first write allows.
+    void play() const {
+        if (!started_ || device_.options_.stalled) {
+            return;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start_);
+        std::lock_guard lock(device_.mutex_);
+        Take& take = device_.takes_[index_];
+        const qint64 due = std::min<qint64>(take.format.bytesForDuration(elapsed.count()),
+                                            device_.options_.failAfterBytes);
+        const qint64 n = std::min<qint64>(due - played_, queue_.size());
+        if (n <= 0) {
+            return;
+        }
+        take.heard.append(queue_.first(n));
+        queue_.remove(0, n);
+        played_ += n;
+    }
+
+    Device& device_;
+    size_t index_;
+    qint64 capacity_ = 0;
+    mutable QByteArray queue_;
+    mutable qint64 played_ = 0;
+    mutable bool started_ = false;
+    mutable std::chrono::steady_clock::time_point start_;
+};
+
+class Output final : public platform::PcmOutput {
+public:
+    explicit Output(Device& device)
+        : device_(device) {}
+    std::unique_ptr<platform::PcmStream> open(const QAudioFormat& format) override {
+        if (device_.options_.noDevice) {
+            return nullptr;
+        }
+        size_t index;
+        {
+            std::lock_guard lock(device_.mutex_);
+            device_.takes_.push_back(Take{format, {}, false});
+            index = device_.takes_.size() - 1;
+        }
+        return std::make_unique<Stream>(device_, index, format);
+    }
+
+private:
+    Device& device_;
+};
+
+inline std::unique_ptr<platform::PcmOutput> Device::output() {
+    return std::make_unique<Output>(*this);
+}
+
+// Polls until the condition holds or the limit passes; true when it held.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace fakeaudio
