@@ -90,8 +90,11 @@ TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int 
 }
 
 void TForm3::gameEnded(const QString& usr) {
-    show();
-    raise();
+    if (isVisible()) {
+        raise(); // still open from the last game: only brought to the front
+    } else {
+        show();
+    }
     bl_.BLEintragen(usr, hooks_.pu ? hooks_.pu() : 0);
 }
 

@@ -179,6 +179,15 @@ TEST_F(Form3, ASecondEndKeepsSizeAndPlaceAndMovesTheWhiteMark) {
     expectColours(1);
 }
 
+TEST_F(Form3, AnEndWhileStillOpenEntersWithoutReadingAgain) {
+    end("Erster", 300);
+    profile::writeString(bl.BLPath, u"Setup", u"P0", u"999"); // not read: no new show
+    end("Zweiter", 200);
+    EXPECT_EQ(shown()[0], row("Erster", 300));
+    EXPECT_EQ(shown()[1], row("Zweiter", 200));
+    expectColours(1);
+}
+
 TEST_F(Form3, NineEntriesOfferClearingOnlyFromTheNextShow) {
     fill(9);
     end("Neu", 100);
