@@ -406,9 +406,14 @@ SoundPlayer::~SoundPlayer() {
     if (engine_ == nullptr) {
         return;
     }
+    // Silence first, then leave the thread's loop, in this order.
     QMetaObject::invokeMethod(
-        engine_, [e = engine_] { e->end(); }, Qt::QueuedConnection);
-    thread_->quit();
+        engine_,
+        [e = engine_] {
+            e->end();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     if (thread_->wait(QDeadlineTimer(shutdownLimit))) {
         delete thread_;
     }

@@ -81,7 +81,8 @@ public:
 };
 
 // The real player. Silent, and every call returns at once, when there is no
-// device or sound server or when the device fails.
+// device or sound server or when the device fails. It needs a
+// QCoreApplication (none need be running its loop); without one it is silent.
 class SoundPlayer final : public SoundOutput {
 public:
     explicit SoundPlayer(std::unique_ptr<PcmOutput> output = systemAudioOutput());

@@ -60,7 +60,7 @@ public:
             {QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
              QStringLiteral("--exit-idle-time=20"), QStringLiteral("--realtime=no"),
              QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
-             QStringLiteral("-n"), QStringLiteral("-L"),
+             QStringLiteral("--disable-shm=yes"), QStringLiteral("-n"), QStringLiteral("-L"),
              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket_,
              QStringLiteral("-L"),
              QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=1 "

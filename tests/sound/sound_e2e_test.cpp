@@ -152,21 +152,37 @@ TEST_F(SoundEndToEnd, SyncEndeIsHeardInFullBeforeTheCallReturns) {
     const auto clipSpan = loudSpan(clip, audible);
     ASSERT_TRUE(clipSpan.has_value());
     const double expected = seconds(clipSpan->size(), clipRate(u"ende"));
+    const auto length =
+        std::chrono::microseconds(int64_t(clip.size()) * 1'000'000 / clipRate(u"ende"));
+
+    // How the whole sound comes out of the sink when nothing cuts it off.
+    const Samples whole =
+        record([&] { sound(u"ende", sndmode::async); }, std::chrono::milliseconds(900));
+    const auto wholeSpan = loudSpan(whole, 0);
+    ASSERT_TRUE(wholeSpan.has_value()) << "nothing was heard";
 
     Clock::duration held{};
     const Samples heard = record([&] {
         const auto start = Clock::now();
         sound(u"ende", sndmode::sync);
         held = Clock::now() - start;
-        sound(nullptr, 0); // would cut off whatever was still to come
+        sound(nullptr, 0); // cuts off whatever is still to come
     });
-    const auto heardSpan = loudSpan(heard, audible);
+    const auto heardSpan = loudSpan(heard, 0);
     ASSERT_TRUE(heardSpan.has_value()) << "nothing was heard";
-    const double length = seconds(heardSpan->size(), pulsetest::sinkRate);
-    EXPECT_NEAR(length, expected, 0.006);
-    std::printf("ende: %.1f ms heard of %.1f ms, the call held %.1f ms, first sound %.1f ms "
-                "after the call\n",
-                length * 1000, expected * 1000, millis(held), millis(lastDelay_));
+    // Sample for sample the whole sound, its last one included.
+    EXPECT_EQ(heardSpan->size(), wholeSpan->size());
+    EXPECT_TRUE(matches(heard, heardSpan->begin, whole, wholeSpan->begin, wholeSpan->size(), 2));
+    // And the sound as the file has it, by the same measure of loudness.
+    const auto loud = loudSpan(heard, audible);
+    ASSERT_TRUE(loud.has_value());
+    EXPECT_NEAR(seconds(loud->size(), pulsetest::sinkRate), expected, 0.006);
+    EXPECT_GE(held, length);
+
+    std::printf("ende: %.1f ms heard of %.1f ms, the call held %.1f ms for a sound of %.1f ms, "
+                "first sound %.1f ms after the call\n",
+                seconds(loud->size(), pulsetest::sinkRate) * 1000, expected * 1000, millis(held),
+                millis(length), millis(lastDelay_));
     RecordProperty("ende_delay_ms", int(millis(lastDelay_)));
 }
 
