@@ -38,7 +38,16 @@ QColor suitColour(Suit s) {
     return isRed(s) ? red : black;
 }
 
-// Suit symbols in a box one unit high, centred on the origin.
+// Suit symbols are drawn in a box one unit high, centred on the origin, and
+// kept suitPathHeight units high: united() flattens curves into lines at the
+// path's own scale, which must be fine enough for the largest cards.
+constexpr qreal suitPathHeight = 100;
+
+const QTransform& suitScale() {
+    static const QTransform scale = QTransform::fromScale(suitPathHeight, suitPathHeight);
+    return scale;
+}
+
 QPainterPath heartPath() {
     QPainterPath p;
     p.moveTo(0, 0.48);
@@ -49,7 +58,7 @@ QPainterPath heartPath() {
     p.cubicTo(0.36, -0.50, 0.50, -0.40, 0.50, -0.18);
     p.cubicTo(0.50, 0.10, 0.16, 0.30, 0, 0.48);
     p.closeSubpath();
-    return p;
+    return suitScale().map(p);
 }
 
 QPainterPath diamondPath() {
@@ -60,7 +69,7 @@ QPainterPath diamondPath() {
     p.quadTo(-0.17, 0.19, -0.39, 0);
     p.quadTo(-0.17, -0.19, 0, -0.5);
     p.closeSubpath();
-    return p;
+    return suitScale().map(p);
 }
 
 QPainterPath stemPath() {
@@ -70,13 +79,13 @@ QPainterPath stemPath() {
     p.lineTo(0.20, 0.50);
     p.quadTo(0.04, 0.40, 0.04, 0.12);
     p.closeSubpath();
-    return p;
+    return suitScale().map(p);
 }
 
 QPainterPath circlePath(QPointF centre, qreal radius) {
     QPainterPath p;
     p.addEllipse(centre, radius, radius);
-    return p;
+    return suitScale().map(p);
 }
 
 // Shapes are joined with united(), as overlapping subpaths of opposite
@@ -91,7 +100,7 @@ QPainterPath spadePath() {
     p.cubicTo(-0.36, 0.36, -0.48, 0.28, -0.48, 0.10);
     p.cubicTo(-0.48, -0.14, -0.10, -0.32, 0, -0.50);
     p.closeSubpath();
-    return p.united(stemPath());
+    return suitScale().map(p).united(stemPath());
 }
 
 QPainterPath clubPath() {
@@ -102,18 +111,11 @@ QPainterPath clubPath() {
         .united(stemPath());
 }
 
-QPainterPath suitPath(Suit s) {
-    switch (s) {
-    case Suit::Clubs:
-        return clubPath();
-    case Suit::Spades:
-        return spadePath();
-    case Suit::Hearts:
-        return heartPath();
-    case Suit::Diamonds:
-        return diamondPath();
-    }
-    return {};
+// Built once: joining the shapes is the dearest step of drawing a card.
+const QPainterPath& suitPath(Suit s) {
+    static const std::array<QPainterPath, 4> paths{clubPath(), spadePath(), heartPath(),
+                                                   diamondPath()};
+    return paths[static_cast<size_t>(s) - 1];
 }
 
 // One suit symbol of the given height, upside down when turned.
@@ -123,7 +125,7 @@ void drawPip(QPainter& p, Suit s, QPointF centre, qreal height, bool turned = fa
     if (turned) {
         p.rotate(180);
     }
-    p.scale(height, height);
+    p.scale(height / suitPathHeight, height / suitPathHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(suitColour(s));
     p.drawPath(suitPath(s));
@@ -157,13 +159,24 @@ QString rankText(int value) {
     }
 }
 
-// The corner index: the value in the German way above a small suit symbol.
+// The value in the German way as an outline, built once per value.
+const QPainterPath& rankPath(int value) {
+    static const std::array<QPainterPath, 13> paths = [] {
+        QFont font(QStringLiteral("Liberation Serif"));
+        font.setBold(true);
+        font.setPixelSize(100);
+        std::array<QPainterPath, 13> out;
+        for (int v = 1; v <= 13; ++v) {
+            out[static_cast<size_t>(v - 1)].addText(0, 0, font, rankText(v));
+        }
+        return out;
+    }();
+    return paths[static_cast<size_t>(value - 1)];
+}
+
+// The corner index: the value above a small suit symbol.
 void drawIndex(QPainter& p, Face face) {
-    QFont font(QStringLiteral("Liberation Serif"));
-    font.setBold(true);
-    font.setPixelSize(100);
-    QPainterPath text;
-    text.addText(0, 0, font, rankText(face.value));
+    const QPainterPath& text = rankPath(face.value);
     const QRectF box = text.boundingRect();
     constexpr qreal glyphHeight = 22;
     constexpr qreal maxWidth = 19;

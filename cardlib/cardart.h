@@ -25,6 +25,7 @@ bool isBackCode(const char16_t* code);
 QImage drawFace(Face face, QSize size);
 QImage drawBack(QSize size);
 
-inline constexpr unsigned backgroundRgb = 0x0000A0;
+// Close to the outline's colour, so the antialiased rim blends into the outline.
+inline constexpr unsigned backgroundRgb = 0x303848;
 
 } // namespace skalo

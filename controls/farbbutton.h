@@ -31,6 +31,9 @@ public:
     ~TFarbButton() override;
 
     // --- Published properties: read, and their writers ---
+    // The button's enter and leave events are these two, not the element's
+    // onMouseEnter / onMouseLeave; click, mouse down, up and move are the
+    // element's.
     plat::NotifyEvent& OnColourChange() { return FOnChange; }
     plat::NotifyEvent& OnMouseEnter() { return FOnEnter; }
     plat::NotifyEvent& OnMouseLeave() { return FOnLeave; }

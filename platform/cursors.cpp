@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace plat {
 
@@ -11,7 +13,11 @@ namespace {
 
 constexpr const char* idProperty = "vorloCursorId";
 
-Cursors* current = nullptr;
+// Live registries, the newest last.
+std::vector<Cursors*>& registries() {
+    static std::vector<Cursors*> live;
+    return live;
+}
 
 void applyShape(QWidget* widget, int id) {
     if (id == 0) {
@@ -26,22 +32,20 @@ void applyShape(QWidget* widget, int id) {
 } // namespace
 
 Cursors::Cursors(QObject* parent)
-    : QObject(parent)
-    , previous_(current) {
-    current = this;
+    : QObject(parent) {
+    registries().push_back(this);
 }
 
 Cursors::~Cursors() {
     if (overrideActive_) {
         QApplication::restoreOverrideCursor();
     }
-    if (current == this) {
-        current = previous_;
-    }
+    auto& live = registries();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 Cursors* Cursors::active() {
-    return current;
+    return registries().empty() ? nullptr : registries().back();
 }
 
 void Cursors::add(int id, const QImage& picture, QPoint hotSpot) {
@@ -76,7 +80,7 @@ void Cursors::setScreenCursor(int id) {
 }
 
 void Cursors::refreshWidgets(int id) const {
-    if (current != this) {
+    if (active() != this) {
         return;
     }
     for (QWidget* widget : QApplication::allWidgets()) {

@@ -6,6 +6,8 @@
 // of the program's windows; otherwise the id of the topmost widget under the
 // pointer, and where that is 0, the id of the nearest parent that has one
 // (the window's). An id without a registered shape shows the standard arrow.
+// A changed id shows at once over the widget under the pointer; no pointer
+// move is needed.
 
 #include <QCursor>
 #include <QImage>
@@ -45,7 +47,6 @@ private:
     std::map<int, QCursor> shapes_;
     int screenCursor_ = 0;
     bool overrideActive_ = false;
-    Cursors* previous_ = nullptr;
 };
 
 // A widget's pointer id; 0 means: the parent's pointer shows.

@@ -20,7 +20,11 @@ Element::Element(QWidget* parent)
     // Children stay windowless; nothing gets painted behind them.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    setVisible(true);
+    // Moves are reported also while no button is held.
+    setMouseTracking(true);
+    if (parent) {
+        setVisible(true);
+    }
 }
 
 void Element::setCursorId(int id) {
@@ -141,7 +145,7 @@ void Element::resizeEvent(QResizeEvent*) {
 bool offerDialogChar(QWidget* window, QChar key) {
     const auto elements = window->findChildren<Element*>();
     for (Element* element : elements) {
-        if (element->DialogChar(key)) {
+        if (element->isVisibleTo(window) && element->DialogChar(key)) {
             return true;
         }
     }
@@ -262,13 +266,13 @@ int pointsToPixels(int points) {
 
 LabelElement::LabelElement(QWidget* parent)
     : Element(parent) {
-    adjustSize();
+    fitToText();
 }
 
 void LabelElement::setCaption(const QString& caption) {
     if (caption_ != caption) {
         caption_ = caption;
-        adjustSize();
+        fitToText();
         update();
     }
 }
@@ -282,19 +286,19 @@ void LabelElement::setColour(TColor colour) {
 
 void LabelElement::setLabelFont(const QFont& font) {
     setFont(font);
-    adjustSize();
+    fitToText();
     update();
 }
 
 void LabelElement::setAutoSize(bool on) {
     autoSize_ = on;
-    adjustSize();
+    fitToText();
 }
 
 void LabelElement::setShowAccelChar(bool on) {
     if (showAccelChar_ != on) {
         showAccelChar_ = on;
-        adjustSize();
+        fitToText();
         update();
     }
 }
@@ -303,7 +307,7 @@ unsigned LabelElement::format() const {
     return DT_LEFT | (showAccelChar_ ? 0u : DT_NOPREFIX);
 }
 
-void LabelElement::adjustSize() {
+void LabelElement::fitToText() {
     if (!autoSize_) {
         return;
     }
@@ -319,7 +323,7 @@ void LabelElement::adjustSize() {
 
 void LabelElement::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        adjustSize();
+        fitToText();
     }
     Element::changeEvent(event);
 }
@@ -345,10 +349,8 @@ Timer::Timer(QObject* parent)
 }
 
 void Timer::setInterval(int milliseconds) {
-    if (milliseconds != interval_) {
-        interval_ = milliseconds;
-        restart();
-    }
+    interval_ = milliseconds;
+    restart();
 }
 
 void Timer::setEnabled(bool on) {

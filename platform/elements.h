@@ -102,9 +102,10 @@ private:
     bool pressHeld_ = false;    // a press was delivered and not yet released
 };
 
-// Offers a typed character to every element of the window, in creation
-// order, until one takes it; returns whether one did. Hidden and disabled
-// elements are offered it too: each decides for itself.
+// Offers a typed character to the visible elements of the window, in
+// creation order, until one takes it; returns whether one did. A hidden
+// element is not offered it, so a key never clicks a button one cannot see;
+// a disabled one is, and decides for itself.
 bool offerDialogChar(QWidget* window, QChar key);
 // Makes the window offer every typed character (also with Alt held) to its
 // elements as a possible accelerator; a character taken is not passed on.
@@ -174,7 +175,7 @@ protected:
 
 private:
     unsigned format() const;
-    void adjustSize();
+    void fitToText();
 
     QString caption_;
     TColor colour_ = clBlack;
@@ -184,7 +185,8 @@ private:
 
 // A timer: fires onTimer every interval milliseconds while it is enabled. A
 // new timer is enabled with interval 0, so it waits for its interval.
-// Interval 0 stops it; a changed interval starts the count anew.
+// Interval 0 stops it; every interval set, also the same one again, starts
+// the count anew (so "900 ms after the last change" works by setting 900).
 class Timer : public QObject {
     Q_OBJECT
 public:

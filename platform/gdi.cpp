@@ -207,7 +207,9 @@ QImage withoutColour(const QImage& picture, QRgb key) {
     for (int y = 0; y < keyed.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
         for (int x = 0; x < keyed.width(); ++x) {
-            row[x] = (row[x] | 0xFF000000u) == opaqueKey ? 0u : row[x] | 0xFF000000u;
+            if ((row[x] | 0xFF000000u) == opaqueKey) {
+                row[x] = 0;
+            }
         }
     }
     return keyed;

@@ -43,8 +43,8 @@ bool gdiGradientFill(QPainter& dc, const TriVertex* vertices, std::uint32_t vert
 
 // --- Transparent copies ---
 
-// A copy of picture in which every pixel of the colour `key` is left out
-// (fully transparent); the other pixels are opaque.
+// A copy of picture in which every pixel of the colour `key` (alpha
+// ignored) is left out; the other pixels keep their alpha.
 QImage withoutColour(const QImage& picture, QRgb key);
 
 // --- Text ------------------------------------------------------------------

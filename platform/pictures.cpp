@@ -2,6 +2,10 @@
 
 #include <QPainter>
 #include <array>
+#include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -39,22 +43,18 @@ std::vector<Tap> taps(int srcLast, int dstLast, int scale) {
 }
 
 // Nearest integer, ties to even, for 0 <= v < 2^51: adding 1.5 * 2^52 leaves
-// no fraction bits, so the addition itself rounds in the FPU's default mode.
-inline int roundHalfEven(double v) {
-    constexpr double magic = 6755399441055744.0;
-    return static_cast<int>((v + magic) - magic);
+// no fraction bits, so the addition itself rounds in the default mode.
+constexpr double roundingMagic = 6755399441055744.0;
+
+void copyRows(const QImage& src, QImage& dst) {
+    const qsizetype rowBytes = qsizetype(dst.width()) * bytesPerPixel;
+    for (int y = 0; y < dst.height(); ++y) {
+        std::copy_n(src.constScanLine(y), rowBytes, dst.scanLine(y));
+    }
 }
 
-} // namespace
-
-void ResampleBitmap(QImage& src, QImage& dst) {
-    toRgb888(src);
-    toRgb888(dst);
-    if (src.isNull() || dst.isNull()) {
-        return;
-    }
-    const std::vector<Tap> cols = taps(src.width() - 1, dst.width() - 1, bytesPerPixel);
-    const std::vector<Tap> rows = taps(src.height() - 1, dst.height() - 1, 1);
+void resampleRows(const QImage& src, QImage& dst, const std::vector<Tap>& cols,
+                  const std::vector<Tap>& rows) {
     for (int Y = 0; Y < dst.height(); ++Y) {
         const Tap& ty = rows[static_cast<size_t>(Y)];
         const uchar* sz1 = src.constScanLine(ty.near);
@@ -72,11 +72,129 @@ void ResampleBitmap(QImage& src, QImage& dst) {
             for (int k = 0; k < bytesPerPixel; ++k) {
                 const double sum = double(sz1[xs1 + k]) * xxyy + double(sz1[xs2 + k]) * xmy +
                                    double(sz2[xs1 + k]) * mxy + double(sz2[xs2 + k]) * xy;
-                dz[k] = static_cast<uchar>(roundHalfEven(sum));
+                dz[k] = static_cast<uchar>(static_cast<int>((sum + roundingMagic) - roundingMagic));
             }
             dz += bytesPerPixel;
         }
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORLO_RESAMPLE_AVX2 1
+
+// One pixel's three bytes as three doubles and a fourth lane that is never
+// used. Where a fourth byte is known to lie inside the picture's memory, one
+// load takes all four; the last pixel of a picture may end its memory.
+template <bool FourByteLoads>
+__attribute__((target("avx2"), always_inline)) inline __m256d widen(const uchar* pixel) {
+    __m128i bytes;
+    if constexpr (FourByteLoads) {
+        bytes = _mm_loadu_si32(pixel);
+    } else {
+        bytes = _mm_cvtsi32_si128(int(pixel[0] | pixel[1] << 8 | pixel[2] << 16));
+    }
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(bytes));
+}
+
+struct ColumnTaps {
+    std::vector<int> near, far; // in bytes
+    std::vector<float> weights; // rest, frac for each column
+};
+
+// One destination row with one pixel in the four lanes of a vector of doubles.
+// Each lane does exactly the scalar loop's IEEE operations in its order (no
+// fused multiply-add), so the bytes agree with resampleRows.
+template <bool FourByteLoads>
+__attribute__((target("avx2"))) void blendRowAvx2(const uchar* sz1, const uchar* sz2,
+                                                  const ColumnTaps& t, const Tap& ty, uchar* dz) {
+    const __m256d magic = _mm256_set1_pd(roundingMagic);
+    const __m128 ys = _mm_setr_ps(ty.rest, ty.rest, ty.frac, ty.frac);
+    const size_t count = t.near.size();
+    for (size_t X = 0; X < count; ++X, dz += bytesPerPixel) {
+        // (rest, frac, rest, frac) * (myy, myy, yy, yy): xxyy, xmy, mxy, xy.
+        const __m128 xs = _mm_castpd_ps(_mm_load1_pd(
+            reinterpret_cast<const double*>(static_cast<const void*>(&t.weights[2 * X]))));
+        const __m256d w = _mm256_cvtps_pd(_mm_mul_ps(xs, ys));
+        const int n = t.near[X];
+        const int f = t.far[X];
+        __m256d sum = _mm256_mul_pd(widen<FourByteLoads>(sz1 + n), _mm256_permute4x64_pd(w, 0x00));
+        sum = _mm256_add_pd(
+            sum, _mm256_mul_pd(widen<FourByteLoads>(sz1 + f), _mm256_permute4x64_pd(w, 0x55)));
+        sum = _mm256_add_pd(
+            sum, _mm256_mul_pd(widen<FourByteLoads>(sz2 + n), _mm256_permute4x64_pd(w, 0xAA)));
+        sum = _mm256_add_pd(
+            sum, _mm256_mul_pd(widen<FourByteLoads>(sz2 + f), _mm256_permute4x64_pd(w, 0xFF)));
+        const __m128i ints = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(sum, magic), magic));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(ints, ints), ints);
+        if (X + 1 < count) {
+            _mm_storeu_si32(dz, bytes); // the fourth byte is the next pixel's
+        } else {
+            const quint32 pixel = quint32(_mm_cvtsi128_si32(bytes));
+            std::memcpy(dz, &pixel, bytesPerPixel);
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void resampleRowsAvx2(const QImage& src, QImage& dst,
+                                                      const std::vector<Tap>& cols,
+                                                      const std::vector<Tap>& rows) {
+    ColumnTaps t;
+    for (const Tap& c : cols) {
+        t.near.push_back(c.near);
+        t.far.push_back(c.far);
+        t.weights.push_back(c.rest);
+        t.weights.push_back(c.frac);
+    }
+    // Only the last row of a picture without row padding has no byte after
+    // its last pixel.
+    const bool padded = src.bytesPerLine() > qsizetype(src.width()) * bytesPerPixel;
+    const int lastRow = src.height() - 1;
+    for (int Y = 0; Y < dst.height(); ++Y) {
+        const Tap& ty = rows[static_cast<size_t>(Y)];
+        const uchar* sz1 = src.constScanLine(ty.near);
+        const uchar* sz2 = src.constScanLine(ty.far);
+        if (padded || ty.far < lastRow) {
+            blendRowAvx2<true>(sz1, sz2, t, ty, dst.scanLine(Y));
+        } else {
+            blendRowAvx2<false>(sz1, sz2, t, ty, dst.scanLine(Y));
+        }
+    }
+}
+#endif
+
+} // namespace
+
+void ResampleBitmapPortable(QImage& src, QImage& dst) {
+    toRgb888(src);
+    toRgb888(dst);
+    if (src.isNull() || dst.isNull()) {
+        return;
+    }
+    resampleRows(src, dst, taps(src.width() - 1, dst.width() - 1, bytesPerPixel),
+                 taps(src.height() - 1, dst.height() - 1, 1));
+}
+
+void ResampleBitmap(QImage& src, QImage& dst) {
+    toRgb888(src);
+    toRgb888(dst);
+    if (src.isNull() || dst.isNull()) {
+        return;
+    }
+    if (src.size() == dst.size()) {
+        // Every weight but one is 0 and that one is 1: a plain copy.
+        copyRows(src, dst);
+        return;
+    }
+    const std::vector<Tap> cols = taps(src.width() - 1, dst.width() - 1, bytesPerPixel);
+    const std::vector<Tap> rows = taps(src.height() - 1, dst.height() - 1, 1);
+#ifdef VORLO_RESAMPLE_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        resampleRowsAvx2(src, dst, cols, rows);
+        return;
+    }
+#endif
+    resampleRows(src, dst, cols, rows);
 }
 
 qsizetype floodFill(QImage& image, QPoint start, QRgb fill) {

@@ -18,6 +18,9 @@
 // four is formed in double precision and rounded to the nearest value, ties
 // to even; a run gives the same bytes on every machine.
 void ResampleBitmap(QImage& src, QImage& dst);
+// The same without the vector path of ResampleBitmap and without its shortcut
+// for equal sizes; tests hold the two against each other.
+void ResampleBitmapPortable(QImage& src, QImage& dst);
 
 // Every pixel of exactly the colour at start that is connected to start
 // through its four direct neighbours takes the colour fill. The image becomes

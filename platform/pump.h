@@ -11,7 +11,8 @@ namespace plat {
 // Handles pending events at least once, then goes on handling events as they
 // arrive until `duration` has passed on the monotonic clock, or until `stop`
 // (checked after every round of events) returns true, or until the
-// application is shutting down. Returns true when the full time has passed.
+// application is asked to quit while the wait runs. Returns true when the
+// full time has passed.
 bool pumpFor(std::chrono::milliseconds duration, const std::function<bool()>& stop = {});
 
 // Handles every pending event once, without waiting.

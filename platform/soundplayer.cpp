@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -150,9 +151,19 @@ public:
     }
 
     qint64 bytesFree() const override { return std::clamp<qint64>(sink_->bytesFree(), 0, size()); }
-    qint64 bytesQueued() const override { return size() - bytesFree(); }
+
+    // The later of two ends: what the server has yet to take from the
+    // buffer, and what its own clock says is still to be heard, which also
+    // counts the latency of the device behind it.
+    qint64 bytesQueued() const override {
+        const qint64 heard = sink_->format().bytesForDuration(sink_->processedUSecs());
+        return std::max(size() - bytesFree(), written_ - std::min(heard, written_));
+    }
+
     qint64 write(const char* data, qint64 len) override {
-        return std::max<qint64>(0, io_->write(data, len));
+        const qint64 took = std::max<qint64>(0, io_->write(data, len));
+        written_ += took;
+        return took;
     }
 
     bool failed() const override {
@@ -166,6 +177,7 @@ private:
 
     QAudioSink* sink_;
     QIODevice* io_;
+    qint64 written_ = 0;
 };
 
 class QtPcmOutput final : public PcmOutput {
@@ -206,9 +218,14 @@ public:
         }
         ready_.notify_all();
     }
-    void waitFor(std::chrono::microseconds limit) {
+    // Waits until finished, the limit has passed, or giveUp() holds.
+    template <typename GiveUp>
+    void waitFor(std::chrono::microseconds limit, GiveUp giveUp) {
+        const auto end = std::chrono::steady_clock::now() + limit;
         std::unique_lock lock(mutex_);
-        ready_.wait_for(lock, limit, [this] { return done_; });
+        while (!done_ && std::chrono::steady_clock::now() < end && !giveUp()) {
+            ready_.wait_for(lock, std::chrono::milliseconds(20));
+        }
     }
 
 private:
@@ -231,7 +248,16 @@ public:
         connect(&timer_, &QTimer::timeout, this, &Engine::tick);
     }
 
+    // True while one step has run for so long that the audio library must
+    // be hanging in it (as Qt's stream set-up does when the server dies
+    // during it). Read from any thread.
+    bool stuck() const {
+        const qint64 since = busySince_.load();
+        return since >= 0 && clock_.elapsed() - since > stuckAfter.count();
+    }
+
     void start(std::shared_ptr<const WaveClip> clip, bool loop, std::shared_ptr<Completion> done) {
+        const Busy busy(*this);
         end();
         stream_ = output_->open(clip->format);
         if (!stream_) {
@@ -255,6 +281,7 @@ public:
 
     // Silences whatever plays and lets a waiting caller go.
     void end() {
+        const Busy busy(*this);
         timer_.stop();
         auto stream = std::move(stream_);
         auto done = std::move(done_);
@@ -267,9 +294,34 @@ public:
 
 private:
     static constexpr std::chrono::milliseconds feedInterval{5};
+    static constexpr std::chrono::milliseconds stuckAfter{250};
     static constexpr qsizetype silenceChunk = 4096;
 
+    // Marks a step as running; steps nest, and the outermost one counts.
+    class Busy {
+    public:
+        explicit Busy(Engine& e)
+            : engine_(e)
+            , outer_(e.busySince_.load() < 0) {
+            if (outer_) {
+                engine_.busySince_ = engine_.clock_.elapsed();
+            }
+        }
+        ~Busy() {
+            if (outer_) {
+                engine_.busySince_ = -1;
+            }
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        Engine& engine_;
+        bool outer_;
+    };
+
     void tick() {
+        const Busy busy(*this);
         if (!stream_ || stream_->failed()) {
             end();
             return;
@@ -328,6 +380,12 @@ private:
     qint64 endsAt_ = -1;  // stream position just after the clip's last byte
     QByteArray silence_;
     QElapsedTimer started_;
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::atomic<qint64> busySince_ = -1; // clock_ time the running step began
 };
 
 SoundPlayer::SoundPlayer(std::unique_ptr<PcmOutput> output) {
@@ -336,21 +394,35 @@ SoundPlayer::SoundPlayer(std::unique_ptr<PcmOutput> output) {
     if (QCoreApplication::instance() == nullptr || !output) {
         return;
     }
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("sound"));
     engine_ = new Engine(std::move(output));
-    engine_->moveToThread(&thread_);
-    QObject::connect(&thread_, &QThread::finished, engine_, &QObject::deleteLater);
-    thread_.setObjectName(QStringLiteral("sound"));
-    thread_.start();
+    engine_->moveToThread(thread_);
+    QObject::connect(thread_, &QThread::finished, engine_, &QObject::deleteLater);
+    thread_->start();
 }
 
 SoundPlayer::~SoundPlayer() {
     if (engine_ == nullptr) {
         return;
     }
+    // Silence first, then leave the thread's loop, in this order.
     QMetaObject::invokeMethod(
-        engine_, [e = engine_] { e->end(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+        engine_,
+        [e = engine_] {
+            e->end();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (thread_->wait(QDeadlineTimer(shutdownLimit))) {
+        delete thread_;
+    }
+    // Otherwise the audio library hangs on that thread: it is left behind
+    // rather than holding up the end of the program.
+}
+
+bool SoundPlayer::usable() const {
+    return engine_ != nullptr && !engine_->stuck();
 }
 
 void SoundPlayer::play(std::shared_ptr<const WaveClip> clip, PlayMode mode) {
@@ -358,7 +430,7 @@ void SoundPlayer::play(std::shared_ptr<const WaveClip> clip, PlayMode mode) {
         stop();
         return;
     }
-    if (engine_ == nullptr) {
+    if (!usable()) {
         return;
     }
     auto done = mode == PlayMode::Sync ? std::make_shared<Completion>() : nullptr;
@@ -370,12 +442,12 @@ void SoundPlayer::play(std::shared_ptr<const WaveClip> clip, PlayMode mode) {
         },
         Qt::QueuedConnection);
     if (done) {
-        done->waitFor(limit);
+        done->waitFor(limit, [this] { return engine_->stuck(); });
     }
 }
 
 void SoundPlayer::stop() {
-    if (engine_ != nullptr) {
+    if (usable()) {
         QMetaObject::invokeMethod(
             engine_, [e = engine_] { e->end(); }, Qt::QueuedConnection);
     }

@@ -81,7 +81,8 @@ public:
 };
 
 // The real player. Silent, and every call returns at once, when there is no
-// device or sound server or when the device fails.
+// device or sound server or when the device fails. It needs a
+// QCoreApplication (none need be running its loop); without one it is silent.
 class SoundPlayer final : public SoundOutput {
 public:
     explicit SoundPlayer(std::unique_ptr<PcmOutput> output = systemAudioOutput());
@@ -99,8 +100,14 @@ public:
 private:
     class Engine;
 
-    QThread thread_;
-    Engine* engine_ = nullptr; // lives on thread_
+    // False without an output, or while the output hangs inside the audio
+    // library; calls then do nothing.
+    bool usable() const;
+
+    static constexpr std::chrono::milliseconds shutdownLimit{2000};
+
+    QThread* thread_ = nullptr; // the output's own, left running if it hangs
+    Engine* engine_ = nullptr;  // lives on thread_
 };
 
 } // namespace platform

@@ -51,9 +51,10 @@ public:
     bool isUsable() const { return holkarte != nullptr; }
 
     // The library's picture for a code, in Format_RGB888. When the library
-    // gives none, or one smaller than 2 x 2 or unreadable, the picture it gave
-    // for that code while loading stands in, so no card is ever shown without
-    // its face. Null only while no usable library is loaded.
+    // gives none, or one smaller than 2 x 2 or unreadable, the last usable
+    // picture it gave for that code (at the latest while loading) stands in,
+    // so no card is ever shown without its face. Null only while no usable
+    // library is loaded.
     QImage holen(QStringView code);
 
     // The finished picture of a card element: the library's picture for "01"

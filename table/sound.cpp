@@ -6,17 +6,27 @@ SoundEffects::SoundEffects(platform::SoundOutput& output, SwitchReader BLTon, Wa
     , wave_(std::move(wave)) {}
 
 void SoundEffects::sound(const char16_t* was, int wie, bool trotzdem) {
+    const QString name = was != nullptr ? QString::fromUtf16(was) : QString();
+    play(was != nullptr ? &name : nullptr, wie, trotzdem);
+}
+
+void SoundEffects::sound(const char* was, int wie, bool trotzdem) {
+    const QString name = was != nullptr ? QString::fromUtf8(was) : QString();
+    play(was != nullptr ? &name : nullptr, wie, trotzdem);
+}
+
+void SoundEffects::play(const QString* name, int wie, bool trotzdem) {
     if (!trotzdem && !BLTon_()) {
         return; // switched off: not even a stop
     }
-    if (was == nullptr) {
+    if (name == nullptr) {
         output_.stop();
         return;
     }
     const auto mode = (wie & sndmode::loop)    ? platform::PlayMode::Loop
                       : (wie & sndmode::async) ? platform::PlayMode::Async
                                                : platform::PlayMode::Sync;
-    if (auto found = clip(QString::fromUtf16(was).toLower())) {
+    if (auto found = clip(name->toLower())) {
         output_.play(std::move(found), mode);
     } else {
         output_.stop(); // what cannot be played still ends what plays

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -35,8 +36,15 @@ public:
     // `wie`: sndmode flags; `trotzdem`: play even while the switch is off.
     // A missing or damaged sound ends what plays and is not heard.
     void sound(const char16_t* was, int wie, bool trotzdem);
+    // The same for a name in UTF-8, as the rules spell it.
+    void sound(const char* was, int wie, bool trotzdem);
+    // sound(nullptr, ...) stops, whichever spelling the caller uses.
+    void sound(std::nullptr_t, int wie, bool trotzdem) {
+        sound(static_cast<const char16_t*>(nullptr), wie, trotzdem);
+    }
 
 private:
+    void play(const QString* name, int wie, bool trotzdem);
     std::shared_ptr<const platform::WaveClip> clip(const QString& name);
 
     platform::SoundOutput& output_;

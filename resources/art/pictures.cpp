@@ -4,7 +4,6 @@
 
 #include <QLinearGradient>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <cmath>
 
 namespace art {
@@ -48,36 +47,28 @@ void paintRoundButton(QPainter& p, QColor base, bool pressed) {
     p.restore();
 }
 
-// Draws a symbol path twice: a dark shadow one pixel down, then the face.
-void paintSymbol(QPainter& p, const QPainterPath& path, const QPen& pen, const QBrush& brush,
-                 int alpha) {
-    p.save();
-    QPen shadowPen = pen;
-    shadowPen.setColor(QColor(0, 0, 0, alpha * 90 / 255));
-    p.translate(0, 1);
-    p.setPen(pen.style() == Qt::NoPen ? Qt::NoPen : shadowPen);
-    p.setBrush(brush.style() == Qt::NoBrush ? Qt::NoBrush
-                                            : QBrush(QColor(0, 0, 0, alpha * 90 / 255)));
-    p.drawPath(path);
-    p.translate(0, -1);
-    QPen facePen = pen;
-    QColor faceColour = pen.color();
-    faceColour.setAlpha(alpha);
-    facePen.setColor(faceColour);
-    p.setPen(pen.style() == Qt::NoPen ? Qt::NoPen : facePen);
-    if (brush.style() != Qt::NoBrush) {
-        QColor fill = brush.color();
-        fill.setAlpha(alpha);
-        p.setBrush(fill);
-    } else {
-        p.setBrush(Qt::NoBrush);
-    }
-    p.drawPath(path);
-    p.restore();
-}
-
 QPen roundPen(QColor colour, double width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A white symbol with a dark shadow one pixel below it, both at `alpha`:
+// stroked with `strokeWidth` when that is above 0, else filled.
+void paintSymbol(QPainter& p, const QPainterPath& path, double strokeWidth, int alpha) {
+    const auto draw = [&](QColor colour, double dy) {
+        p.save();
+        p.translate(0, dy);
+        if (strokeWidth > 0) {
+            p.setPen(roundPen(colour, strokeWidth));
+            p.setBrush(Qt::NoBrush);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+        }
+        p.drawPath(path);
+        p.restore();
+    };
+    draw(QColor(0, 0, 0, alpha * 90 / 255), 1);
+    draw(QColor(255, 255, 255, alpha), 0);
 }
 
 } // namespace
@@ -108,7 +99,7 @@ QImage drawCloseButton() {
     cross.lineTo(26.5, 26.5);
     cross.moveTo(26.5, 13.5);
     cross.lineTo(13.5, 26.5);
-    paintSymbol(p, cross, roundPen(Qt::white, 4.2), Qt::NoBrush, 255);
+    paintSymbol(p, cross, 4.2, 255);
     p.end();
     return keyOut(shape, stripUnderButton, magentaKey);
 }
@@ -120,7 +111,7 @@ QImage drawMinimiseButton() {
     paintRoundButton(p, QColor(40, 96, 226), false);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(11.5, 22.5, 17, 4.6), 2.3, 2.3);
-    paintSymbol(p, bar, Qt::NoPen, Qt::white, 255);
+    paintSymbol(p, bar, 0, 255);
     p.end();
     return keyOut(shape, stripUnderButton, magentaKey);
 }
@@ -178,80 +169,67 @@ QImage drawLoudspeaker(bool soundOn, bool pressed) {
     speaker.lineTo(14, 24);
     speaker.closeSubpath();
     const int alpha = soundOn ? 255 : 80;
-    paintSymbol(p, speaker, Qt::NoPen, Qt::white, alpha);
+    paintSymbol(p, speaker, 0, alpha);
     QPainterPath waves;
     for (const double radius : {5.0, 9.0}) {
         const QRectF box(20.5 - radius, 20 - radius, 2 * radius, 2 * radius);
         waves.arcMoveTo(box, 45);
         waves.arcTo(box, 45, -90);
     }
-    paintSymbol(p, waves, roundPen(Qt::white, 2.2), Qt::NoBrush, alpha);
+    paintSymbol(p, waves, 2.2, alpha);
     p.end();
     return keyOut(shape, stripUnderButton, whiteKey);
 }
 
+namespace {
+
+const char* const libraryNotice[4] = {
+    "Die Datei \"Skalo\" konnte",
+    "nicht geladen werden.",
+    "Das Programm muss",
+    "abgebrochen werden.",
+};
+const char* const displayNotice[4] = {
+    "Die Bildschirmauflösung",
+    "wurde geändert.",
+    "Das Programm muss",
+    "abgebrochen werden.",
+};
+
+struct Recipe {
+    std::string_view name;
+    QImage (*draw)();
+};
+
+constexpr Recipe recipes[] = {
+    {"obenm", drawStrip},
+    {"aus", drawCloseButton},
+    {"min", drawMinimiseButton},
+    {"sym", drawEmblem},
+    {"brett", drawBoard},
+    {"pfeil", drawTurnArrow},
+    {"pfeil2", drawRedealArrow},
+    {"schrift", drawTitleLettering},
+    {"txt", drawRulesPanel},
+    {"hinweis", [] { return drawNotice(libraryNotice); }},
+    {"abbruch", [] { return drawNotice(displayNotice); }},
+    {"rahmen", drawFrame},
+    {"hig", [] { return drawTexture(tableColour(), 1.0, 1); }},
+    {"grau", [] { return drawTexture(QColor(134, 134, 138), 0.8, 2); }},
+    {"higg", [] { return drawTexture(QColor(24, 32, 96), 0.75, 3); }},
+    {"lsph", [] { return drawLoudspeaker(true, false); }},
+    {"lspo", [] { return drawLoudspeaker(false, false); }},
+    {"lspu", [] { return drawLoudspeaker(true, true); }},
+    {"lspd", [] { return drawLoudspeaker(false, true); }},
+};
+
+} // namespace
+
 QImage drawPicture(std::string_view name) {
-    static const char* const libraryLines[4] = {
-        "Die Datei \"Skalo\" konnte",
-        "nicht geladen werden.",
-        "Das Programm muss",
-        "abgebrochen werden.",
-    };
-    static const char* const displayLines[4] = {
-        "Die Bildschirmauflösung",
-        "wurde geändert.",
-        "Das Programm muss",
-        "abgebrochen werden.",
-    };
-    if (name == "obenm") {
-        return drawStrip();
-    }
-    if (name == "aus") {
-        return drawCloseButton();
-    }
-    if (name == "min") {
-        return drawMinimiseButton();
-    }
-    if (name == "sym") {
-        return drawEmblem();
-    }
-    if (name == "brett") {
-        return drawBoard();
-    }
-    if (name == "pfeil") {
-        return drawTurnArrow();
-    }
-    if (name == "pfeil2") {
-        return drawRedealArrow();
-    }
-    if (name == "schrift") {
-        return drawTitleLettering();
-    }
-    if (name == "txt") {
-        return drawRulesPanel();
-    }
-    if (name == "hinweis") {
-        return drawNotice(libraryLines);
-    }
-    if (name == "abbruch") {
-        return drawNotice(displayLines);
-    }
-    if (name == "rahmen") {
-        return drawFrame();
-    }
-    if (name == "hig") {
-        return drawTexture(tableColour(), 1.0, 1);
-    }
-    if (name == "grau") {
-        return drawTexture(QColor(134, 134, 138), 0.8, 2);
-    }
-    if (name == "higg") {
-        return drawTexture(QColor(24, 32, 96), 0.75, 3);
-    }
-    if (name == "lsph" || name == "lspo" || name == "lspu" || name == "lspd") {
-        const bool on = name == "lsph" || name == "lspu";
-        const bool pressed = name == "lspu" || name == "lspd";
-        return drawLoudspeaker(on, pressed);
+    for (const Recipe& recipe : recipes) {
+        if (recipe.name == name) {
+            return recipe.draw();
+        }
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace art {
@@ -58,6 +59,45 @@ std::vector<Item> sheetItems() {
     return items;
 }
 
+// A piece of the table as the window puts it together: the title strip with
+// its emblem, lettering and buttons over the tiled background, the board with
+// its arrow, and a selection frame on a plain white card.
+QImage tableScene(int width) {
+    constexpr int height = 300;
+    QImage scene(width, height, QImage::Format_RGB888);
+    QPainter p(&scene);
+    prepare(p);
+    const QImage tile = drawPicture("hig");
+    for (int y = 0; y < height; y += tile.height()) {
+        for (int x = 0; x < width; x += tile.width()) {
+            p.drawImage(x, y, tile);
+        }
+    }
+    const QImage strip = drawPicture("obenm");
+    p.drawImage(QRect(0, 0, width, strip.height()), strip);
+    p.drawImage(10, 15, drawPicture("sym"));
+    const QImage lettering = withoutKey(drawPicture("schrift"));
+    p.drawImage((width - lettering.width()) / 2, 12, lettering);
+    p.drawImage(width - 50, 10, withoutKey(drawPicture("aus")));
+    p.drawImage(width - 95, 10, withoutKey(drawPicture("min")));
+    p.drawImage(width - 140, 10, withoutKey(drawPicture("lsph")));
+
+    const QImage board = withoutKey(drawPicture("brett"));
+    const QPoint boardAt((width - board.width()) / 2, height - board.height() - 30);
+    p.drawImage(boardAt, board);
+    const QImage arrow = withoutKey(drawPicture("pfeil"));
+    p.drawImage(boardAt + QPoint((board.width() - arrow.width()) / 2,
+                                 (board.height() - arrow.height()) / 2),
+                arrow);
+    const QRect card(boardAt.x() - 160, boardAt.y() + 6, 71, 96);
+    p.setPen(QColor(120, 120, 120));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.drawImage(card.topLeft(), withoutKey(drawPicture("rahmen")));
+    p.end();
+    return scene;
+}
+
 } // namespace
 
 QImage contactSheet() {
@@ -67,9 +107,10 @@ QImage contactSheet() {
     const std::vector<Item> items = sheetItems();
 
     // Flow the items into rows, then paint.
+    const QImage scene = tableScene(sheetWidth - 2 * gap);
     std::vector<QPoint> places;
     int x = gap;
-    int y = gap;
+    int y = gap + scene.height() + gap;
     int rowHeight = 0;
     for (const Item& item : items) {
         if (x + item.image.width() > sheetWidth - gap) {
@@ -78,7 +119,7 @@ QImage contactSheet() {
             rowHeight = 0;
         }
         places.emplace_back(x, y);
-        x += std::max(item.image.width(), 90) + gap;
+        x += std::max(item.image.width(), 120) + gap;
         rowHeight = std::max(rowHeight, item.image.height());
     }
     QImage sheet(sheetWidth, y + rowHeight + labelHeight + gap, QImage::Format_RGB888);
@@ -86,6 +127,7 @@ QImage contactSheet() {
     QPainter p(&sheet);
     prepare(p);
     p.setFont(sansFont(13, true));
+    p.drawImage(gap, gap, scene);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
         const QRect area(places[i], item.image.size());
@@ -95,7 +137,7 @@ QImage contactSheet() {
         p.drawImage(area.topLeft(), item.image);
         p.setPen(QColor(230, 230, 236));
         p.drawText(
-            QRect(area.left(), area.bottom() + 3, std::max(area.width(), 90), labelHeight - 4),
+            QRect(area.left(), area.bottom() + 3, std::max(area.width(), 120), labelHeight - 4),
             Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("%1  %2×%3")
                 .arg(item.label)
@@ -128,12 +170,29 @@ std::vector<double> samplesOf(const QByteArray& wave) {
     return {};
 }
 
+// Band-limited resampling (Lanczos-windowed sinc), so a sound of a low rate
+// plays at the reel's rate without the mirror images a straight line between
+// samples would add.
 void appendResampled(std::vector<double>& reel, const std::vector<double>& source, int rate) {
+    constexpr int taps = 12;
     const double step = static_cast<double>(rate) / reelRate;
-    for (double pos = 0; pos < static_cast<double>(source.size() - 1); pos += step) {
-        const auto i = static_cast<std::size_t>(pos);
-        const double f = pos - static_cast<double>(i);
-        reel.push_back(source[i] * (1 - f) + source[i + 1] * f);
+    const double cutoff = std::min(1.0, 1.0 / step);
+    const auto sinc = [](double x) {
+        return std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    };
+    const auto count = static_cast<std::size_t>(static_cast<double>(source.size()) / step);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double pos = static_cast<double>(k) * step;
+        const auto centre = static_cast<long>(std::floor(pos));
+        double sum = 0;
+        for (long i = centre - taps + 1; i <= centre + taps; ++i) {
+            if (i < 0 || i >= static_cast<long>(source.size())) {
+                continue;
+            }
+            const double d = pos - static_cast<double>(i);
+            sum += source[static_cast<std::size_t>(i)] * cutoff * sinc(cutoff * d) * sinc(d / taps);
+        }
+        reel.push_back(sum);
     }
 }
 

@@ -61,14 +61,17 @@ std::vector<std::int16_t> quantise(const Signal& signal, double peak) {
     return out;
 }
 
-void fadeEnds(Signal& signal, double sampleRate, double seconds) {
-    const auto n = std::min(signal.size() / 2, static_cast<std::size_t>(seconds * sampleRate));
-    for (std::size_t i = 0; i < n; ++i) {
-        const double g = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(n));
-        signal[i] *= g;
-        signal[signal.size() - 1 - i] *= g;
-    }
+void fadeEnds(Signal& signal, double sampleRate, double fadeIn, double fadeOut) {
+    const auto ramp = [&signal](std::size_t count, bool atStart) {
+        count = std::min(count, signal.size() / 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double g = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) /
+                                                  static_cast<double>(count));
+            signal[atStart ? i : signal.size() - 1 - i] *= g;
+        }
+    };
+    ramp(static_cast<std::size_t>(fadeIn * sampleRate), true);
+    ramp(static_cast<std::size_t>(fadeOut * sampleRate), false);
 }
 
 } // namespace art

@@ -48,28 +48,28 @@ QFont fittingFont(const QString& text, int largest, double width) {
 }
 
 const char* const rulesHtml = R"(
-<p><span class="lead">Ziel des Spiels</span> ist es, das obere Feld abzuräumen. Sie nehmen
-jeweils zwei Karten weg, deren Werte zusammen 13 ergeben, oder einen König allein. Es zählen nur Karten, die frei liegen: Eine Karte,
+<p><span class="lead">Ziel des Spiels</span> ist es, das obere Feld abzu&shy;räumen. Sie nehmen
+jeweils zwei Karten weg, deren Werte zusammen&nbsp;13 ergeben, oder einen König allein. Es zählen nur Karten, die frei liegen: Eine Karte,
 auf der noch eine Karte der Reihe darunter liegt, ist verdeckt und zählt nicht.</p>
-<p><span class="lead">Die Kartenwerte:</span> Das Ass zählt 1, die Zahlenkarten zählen ihre
-Zahl, der Bube 11 und die Dame 12. Der König zählt 13 und wird allein abgelegt. Die Farben
+<p><span class="lead">Die Kartenwerte:</span> Das Ass zählt&nbsp;1, die Zahlen&shy;karten zählen ihre
+Zahl, der Bube&nbsp;11 und die Dame&nbsp;12. Der König zählt&nbsp;13 und wird allein abgelegt. Die Farben
 spielen keine Rolle.</p>
 <p><span class="lead">Der Stapel:</span> Passt nichts mehr zusammen, decken Sie unten vom
 Stapel eine neue Karte auf. Die oberste Karte des Stapels und die oberste Karte der Ablage
-dürfen mit den freien Karten des oberen Feldes und miteinander ein Paar bilden. Die Ablage
-lässt sich wieder auf den Stapel legen, solange in jedem Durchgang mindestens eine Karte
-weggenommen wurde.</p>
-<p><span class="lead">Das Spielende:</span> Das Spiel ist zu Ende, wenn der Stapel aufgebraucht
+dürfen mit den freien Karten des oberen Feldes und mitein&shy;ander ein Paar bilden. Die Ablage
+lässt sich wieder auf den Stapel legen, solange in jedem Durch&shy;gang mindestens eine Karte
+wegge&shy;nommen wurde.</p>
+<p><span class="lead">Das Spielende:</span> Das Spiel ist zu Ende, wenn der Stapel aufge&shy;braucht
 ist, wenn sich kein Paar mehr findet oder wenn das obere Feld leer ist, spätestens aber nach
-fünf Minuten. Danach erscheint die Bestenliste.</p>
+fünf&nbsp;Minuten. Danach erscheint die Besten&shy;liste.</p>
 <p><span class="lead">Die Punkte:</span> Jedes Paar und jeder König bringt zu Beginn
-100 Punkte; dieser Wert sinkt mit der Zeit schrittweise auf 50. Ein falsches Paar kostet
-50 Punkte, solange Sie Punkte haben. Für ein leeres oberes Feld gibt es 75 Punkte dazu.</p>
+100&nbsp;Punkte; dieser Wert sinkt mit der Zeit schritt&shy;weise auf&nbsp;50. Ein falsches Paar kostet
+50&nbsp;Punkte, solange Sie Punkte haben. Für ein leeres oberes Feld gibt es 75&nbsp;Punkte dazu.</p>
 <p class="go">Viel Glück! Ein Klick auf »Start« beginnt das Spiel.</p>
 )";
 
 const char* const rulesCss = R"(
-p { margin-top: 0px; margin-bottom: 9px; line-height: 112%; }
+p { margin-top: 0px; margin-bottom: 10px; line-height: 116%; }
 .lead { color: #fcd454; font-weight: bold; }
 .go { color: #c8c0ff; font-style: italic; }
 )";
@@ -168,11 +168,12 @@ QImage drawNotice(const char* const (&lines)[4]) {
     p.drawRect(QRectF(2.5, 2.5, width - 5, height - 5));
 
     paintLettering(p, title, sansFont(30, true), QRectF(0, 10, width, 38));
-    const QFont font = sansFont(16, false);
+    // Four lines between the title and the OK button below them.
+    const QFont font = sansFont(19, false);
     p.setFont(font);
-    const double lineHeight = 21;
+    const double lineHeight = 22;
     for (int i = 0; i < 4; ++i) {
-        const QRectF line(8, 54 + i * lineHeight, width - 16, lineHeight);
+        const QRectF line(8, 52 + i * lineHeight, width - 16, lineHeight);
         const QString text = QString::fromUtf8(lines[i]);
         p.setPen(QColor(60, 0, 0, 160));
         p.drawText(line.translated(1, 1), Qt::AlignCenter, text);

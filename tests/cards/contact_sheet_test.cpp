@@ -1,5 +1,6 @@
 // All 53 pictures as the table shows them at three scale factors, written as
-// a contact sheet into the build folder to be looked at.
+// a contact sheet into the build folder to be looked at, on the table's
+// background texture.
 #include "platform/pictures.h"
 #include "table/cardpictures.h"
 
@@ -10,13 +11,6 @@ namespace {
 
 constexpr int gap = 8;
 constexpr float factors[] = {1.0f, 1.5f, 2.0f};
-
-// The table's background: a light blue-violet texture tile.
-QImage tableTexture() {
-    QImage tile(80, 80, QImage::Format_RGB32);
-    tile.fill(QColor(164, 164, 224));
-    return tile;
-}
 
 // What a card element shows: its picture with every pixel of the colour of
 // its bottom-left pixel left out.
@@ -55,7 +49,7 @@ TEST(ContactSheet, AllPicturesAtEveryFactorShowWithTransparentCorners) {
     }
     const QSize big = cardPictureSize(71, 96, 2.0f);
     QImage sheet(14 * (big.width() + gap) + gap, height, QImage::Format_RGB32);
-    hibild(sheet, tableTexture());
+    ASSERT_TRUE(hibild(sheet, u"hig")); // the table's background while it is active
 
     QPainter painter(&sheet);
     int top = gap;

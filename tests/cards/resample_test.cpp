@@ -84,6 +84,26 @@ TEST(ResampleBitmap, BothPicturesBecomeTwentyFourBit) {
     EXPECT_EQ(dst.pixelColor(5, 1), QColor(10, 20, 30));
 }
 
+TEST(ResampleBitmap, EveryPathGivesTheSameBytes) {
+    // Shrinking and enlarging, rows with and without padding (4 and 8 pixels
+    // of 3 bytes fill their rows exactly), the card sizes of the table.
+    const struct {
+        QSize from, to;
+    } cases[] = {{{142, 192}, {71, 96}}, {{142, 192}, {106, 144}}, {{142, 192}, {120, 163}},
+                 {{71, 96}, {142, 192}}, {{8, 8}, {5, 3}},         {{4, 4}, {9, 7}},
+                 {{9, 5}, {4, 8}},       {{3, 2}, {1, 1}},         {{2, 2}, {2, 2}},
+                 {{300, 17}, {17, 300}}};
+    unsigned seed = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.width() << "x" << c.from.height() << " to "
+                                        << c.to.width() << "x" << c.to.height());
+        QImage src = noise(c.from, seed++);
+        QImage portable(c.to, QImage::Format_RGB888);
+        ResampleBitmapPortable(src, portable);
+        EXPECT_EQ(resampled(src, c.to), portable);
+    }
+}
+
 TEST(ResampleBitmap, OnePixelWideDestinationTakesTheFirstColumn) {
     const QImage src = noise({5, 3}, 3);
     const QImage dst = resampled(src, {1, 3});

@@ -62,4 +62,17 @@ TEST(Hibild, TheTileIsDrawnOpaque) {
     EXPECT_EQ(canvas.pixel(12, 11), qRgb(0, 0, 255));
 }
 
+TEST(Hibild, TilesWithAPictureResourceByName) {
+    const QImage hig = res::bitmap(u"hig");
+    ASSERT_EQ(hig.size(), QSize(80, 80));
+    QImage canvas(200, 90, QImage::Format_RGB32);
+    canvas.fill(Qt::red);
+    EXPECT_TRUE(hibild(canvas, u"HIG")); // names match regardless of case
+    EXPECT_EQ(canvas.pixel(199, 89), hig.pixel(199 % 80, 89 % 80));
+
+    const QImage before = canvas;
+    EXPECT_FALSE(hibild(canvas, u"no such picture"));
+    EXPECT_EQ(canvas, before);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/controls/button_fixture.h"
 
 #include <QTest>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -196,6 +197,37 @@ TEST_F(ButtonInput, WritingTheSameColourDoesNothingAlsoAsSystemColour) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(log.empty()) << "no repaint";
     EXPECT_EQ(button->Colour(), face) << "stored as RGB";
+}
+
+TEST_F(ButtonInput, ColourWritersRepaintAtOnceOthersOnlySchedule) {
+    struct Write {
+        const char* name;
+        std::function<void(TFarbButton&)> write;
+        bool atOnce;
+    };
+    const Write writes[] = {
+        {"Colour", [](TFarbButton& b) { b.setfarbe(0x8080FF); }, true},
+        {"Gradient", [](TFarbButton& b) { b.setverlauf(false); }, true},
+        {"TextShadow", [](TFarbButton& b) { b.setschatten(0x404040); }, false},
+        {"TextSpacingLeft", [](TFarbButton& b) { b.setoffsl(4); }, false},
+        {"TextSpacingTop", [](TFarbButton& b) { b.setoffst(4); }, false},
+        {"Words", [](TFarbButton& b) { b.setschrift({QStringLiteral("Neu")}); }, false},
+        {"ShowAccelChar", [](TFarbButton& b) { b.setAccel(false); }, false},
+        {"Text3D", [](TFarbButton& b) { b.setdoppel(false); }, false},
+        {"Font colour", [](TFarbButton& b) { b.setFontColour(0x00FFFF); }, false},
+    };
+    for (const Write& w : writes) {
+        QTest::qWait(1);
+        log.clear();
+        w.write(*button);
+        EXPECT_EQ(!log.empty(), w.atOnce) << w.name;
+        QTest::qWait(1);
+        EXPECT_FALSE(log.empty()) << w.name << ": the scheduled repaint comes";
+    }
+    log.clear();
+    button->setmove(false);
+    QTest::qWait(1);
+    EXPECT_TRUE(log.empty()) << "TextMove repaints only while a button is held";
 }
 
 TEST(ButtonWriters, SpacingShadowWordsAndName) {

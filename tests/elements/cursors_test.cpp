@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace plat;
 
@@ -71,6 +72,20 @@ TEST(Cursors, ScreenWideIdOverridesUntilZero) {
         registry.setScreenCursor(98);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the registry takes its override along";
+}
+
+TEST(Cursors, ActiveIsTheNewestLiveRegistryWhateverTheOrderOfEnds) {
+    ASSERT_EQ(Cursors::active(), nullptr);
+    auto first = std::make_unique<Cursors>();
+    auto second = std::make_unique<Cursors>();
+    EXPECT_EQ(Cursors::active(), second.get());
+    first.reset();
+    EXPECT_EQ(Cursors::active(), second.get());
+    auto third = std::make_unique<Cursors>();
+    third.reset();
+    EXPECT_EQ(Cursors::active(), second.get());
+    second.reset();
+    EXPECT_EQ(Cursors::active(), nullptr);
 }
 
 } // namespace

@@ -73,6 +73,17 @@ TEST_F(MouseOrder, ReleaseOutsideAfterPressInsideGivesNoClick) {
     EXPECT_EQ(log.seen, (Events{"down", "up"}));
 }
 
+TEST_F(MouseOrder, MovesAreReportedWithoutAButtonHeld) {
+    std::vector<QPoint> moves;
+    element->onMouseMove = [&](Element*, Qt::KeyboardModifiers, int x, int y) {
+        moves.emplace_back(x, y);
+    };
+    QTest::mouseMove(handle(), QPoint(60, 45));
+    QTest::mouseMove(handle(), QPoint(75, 55));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back(), QPoint(25, 15)) << "in the element's own coordinates";
+}
+
 TEST_F(MouseOrder, StackingFollowsCreationOrder) {
     auto* later = new ImageElement(&window);
     later->setBounds(60, 45, 20, 20);
@@ -192,6 +203,24 @@ TEST(Label, SizesItselfToItsTextAndDrawsNoBackground) {
     EXPECT_EQ(label->height(), fm.height()) << "an empty label keeps one line";
 }
 
+TEST(Label, FollowsFontLinesAndAccelerators) {
+    TestWindow window;
+    LabelElement label(&window);
+    const QFont font = pixelFont(QStringLiteral("Arial"), 20);
+    label.setFont(font);
+    const QFontMetrics fm(font);
+    label.setCaption(QStringLiteral("Ton\nein"));
+    EXPECT_EQ(label.height(), 2 * fm.height()) << "a line break starts a new line";
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("Ton")));
+    label.setCaption(QStringLiteral("&Ton"));
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("Ton")));
+    label.setShowAccelChar(false);
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("&Ton")));
+    label.setAutoSize(false);
+    label.setCaption(QStringLiteral("Minimieren"));
+    EXPECT_EQ(label.width(), fm.horizontalAdvance(QStringLiteral("&Ton")));
+}
+
 TEST(Label, PointsConvertAtNinetySixDotsPerInch) {
     struct Case {
         int points;
@@ -221,7 +250,7 @@ TEST(Timer, IntervalZeroStopsAndANewIntervalRestarts) {
     EXPECT_EQ(fired, stopped);
 }
 
-TEST(Timer, ChangedIntervalCountsFromTheChange) {
+TEST(Timer, SettingAnIntervalCountsFromThatMomentAlsoTheSameOne) {
     Timer timer;
     QElapsedTimer clock;
     qint64 firstTick = -1;
@@ -237,6 +266,14 @@ TEST(Timer, ChangedIntervalCountsFromTheChange) {
     pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
     ASSERT_GE(firstTick, 0);
     EXPECT_GE(firstTick, 58) << "the old count of 40 ms must not carry over";
+
+    firstTick = -1;
+    pumpFor(std::chrono::milliseconds(40));
+    clock.restart();
+    timer.setInterval(60);
+    pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
+    ASSERT_GE(firstTick, 0);
+    EXPECT_GE(firstTick, 58) << "the same interval set again restarts the count";
 
     timer.setEnabled(false);
     EXPECT_FALSE(timer.isRunning());
@@ -294,12 +331,15 @@ private:
     QChar key_;
 };
 
-TEST(DialogChar, OfferedInCreationOrderUntilTaken) {
+TEST(DialogChar, OfferedToVisibleElementsInCreationOrderUntilTaken) {
     TestWindow window;
+    KeyTaker hidden(&window, u'b');
+    hidden.hide();
     KeyTaker a(&window, u'a');
     KeyTaker b(&window, u'b');
     KeyTaker c(&window, u'b');
     EXPECT_TRUE(offerDialogChar(&window, u'b'));
+    EXPECT_FALSE(hidden.offered);
     EXPECT_TRUE(a.offered);
     EXPECT_TRUE(b.offered);
     EXPECT_FALSE(c.offered);

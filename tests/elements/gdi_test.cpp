@@ -62,6 +62,17 @@ TEST(GradientFill, HorizontalAndReject) {
     EXPECT_EQ(img.pixel(11, 0), qRgb(255, 255, 255));
 }
 
+TEST(WithoutColour, LeavesOutTheKeyWhateverItsAlphaAndKeepsOtherAlpha) {
+    QImage img(3, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(255, 255, 255, 255));
+    img.setPixel(1, 0, qRgba(255, 255, 255, 40));
+    img.setPixel(2, 0, qRgba(10, 20, 30, 128));
+    const QImage out = withoutColour(img, qRgb(255, 255, 255));
+    EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(out.pixel(1, 0)), 0);
+    EXPECT_EQ(out.pixel(2, 0), qRgba(10, 20, 30, 128));
+}
+
 // Text tests draw black on white without antialiasing, so ink is exact.
 class Text : public ::testing::Test {
 protected:

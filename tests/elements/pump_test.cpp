@@ -1,6 +1,7 @@
 // The pumping wait: on time, every event handled, stops early on request.
 #include "platform/pump.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -49,6 +50,22 @@ TEST(Pump, NestedWaitsEachEndOnTime) {
     pumpFor(20ms);
     EXPECT_GE(clock.elapsed(), 20);
     EXPECT_GE(innerEnd, 35) << "the inner wait ran inside the outer one to its end";
+}
+
+TEST(Pump, QuitDuringTheWaitEndsItEarly) {
+    bool full = true;
+    qint64 waited = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(10, [] { QCoreApplication::quit(); });
+        QElapsedTimer clock;
+        clock.start();
+        full = pumpFor(5000ms);
+        waited = clock.elapsed();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(full);
+    EXPECT_GE(waited, 0);
+    EXPECT_LT(waited, 4000);
 }
 
 } // namespace

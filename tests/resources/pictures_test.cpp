@@ -5,10 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <ostream>
 #include <vector>
+
+namespace res {
+// Test names and failure messages show the entry's name.
+void PrintTo(const PictureEntry& e, std::ostream* os) {
+    *os << e.name;
+}
+void PrintTo(const CursorEntry& e, std::ostream* os) {
+    *os << e.name;
+}
+} // namespace res
 
 namespace {
 
@@ -31,11 +45,20 @@ TEST_P(Picture, HasItsSizeIn24BitColour) {
     EXPECT_EQ(picture.depth(), 24);
 }
 
-TEST_P(Picture, KeyedPicturesLeaveOutTheirCornersOnly) {
+INSTANTIATE_TEST_SUITE_P(All, Picture, testing::ValuesIn(res::pictureTable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<res::PictureEntry> keyedPictures() {
+    std::vector<res::PictureEntry> keyed;
+    std::copy_if(res::pictureTable.begin(), res::pictureTable.end(), std::back_inserter(keyed),
+                 [](const res::PictureEntry& e) { return e.keyed; });
+    return keyed;
+}
+
+class KeyedPicture : public testing::TestWithParam<res::PictureEntry> {};
+
+TEST_P(KeyedPicture, LeavesOutItsCornersButKeepsItsShape) {
     const res::PictureEntry& e = GetParam();
-    if (!e.keyed) {
-        GTEST_SKIP() << "drawn opaque";
-    }
     const QImage picture = res::bitmap(nameOf(e.name));
     const QRgb key = keyOf(picture);
     const int w = picture.width() - 1;
@@ -54,7 +77,7 @@ TEST_P(Picture, KeyedPicturesLeaveOutTheirCornersOnly) {
     EXPECT_GT(all - keyed, all / 20) << e.name << ": almost nothing of the shape is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Picture, testing::ValuesIn(res::pictureTable),
+INSTANTIATE_TEST_SUITE_P(Keyed, KeyedPicture, testing::ValuesIn(keyedPictures()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Areas that lie inside each keyed shape: none of their pixels may carry the

@@ -9,6 +9,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <ostream>
+#include <vector>
+
+namespace res {
+void PrintTo(const SoundEntry& e, std::ostream* os) {
+    *os << e.name;
+}
+} // namespace res
 
 namespace {
 
@@ -50,18 +59,27 @@ TEST_P(Sound, IsClearlyHeardWithoutClipping) {
     EXPECT_LT(peak, 32767);
 }
 
-TEST_P(Sound, StartsAndEndsWithoutAClick) {
-    const res::SoundEntry& e = GetParam();
-    if (e.name == "karten") {
-        GTEST_SKIP() << "the loop runs on into its own start";
-    }
+INSTANTIATE_TEST_SUITE_P(All, Sound, testing::ValuesIn(res::soundTable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every sound but the loop, which runs on into its own start.
+std::vector<res::SoundEntry> oneShotSounds() {
+    std::vector<res::SoundEntry> sounds;
+    std::copy_if(res::soundTable.begin(), res::soundTable.end(), std::back_inserter(sounds),
+                 [](const res::SoundEntry& e) { return e.name != "karten"; });
+    return sounds;
+}
+
+class OneShotSound : public Sound {};
+
+TEST_P(OneShotSound, StartsAndEndsWithoutAClick) {
     const WaveFacts f = facts();
     ASSERT_FALSE(f.samples.empty());
     EXPECT_LT(std::abs(f.samples.front()), 200);
     EXPECT_LT(std::abs(f.samples.back()), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Sound, testing::ValuesIn(res::soundTable),
+INSTANTIATE_TEST_SUITE_P(All, OneShotSound, testing::ValuesIn(oneShotSounds()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShufflingLoop, RunsOnIntoItsStartWithoutASeam) {

@@ -1,5 +1,6 @@
 #include "tests/scores/child_process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -11,6 +12,9 @@ namespace {
 int waitFor(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return 255;
+        }
     }
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
@@ -49,6 +53,9 @@ pid_t start(const std::function<void()>& step) {
 }
 
 void kill(pid_t child) {
+    if (child <= 0) {
+        return; // never a process group or every process
+    }
     ::kill(child, SIGKILL);
     waitFor(child);
 }

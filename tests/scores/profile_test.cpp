@@ -229,6 +229,7 @@ TEST_F(ProfileFile, AKilledWriterNeverLeavesATornFile) {
                 }
             }
         });
+        ASSERT_GT(writer, 0);
         usleep(std::uniform_int_distribution<useconds_t>(2000, 30000)(random));
         testing_child::kill(writer);
 

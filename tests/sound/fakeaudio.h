@@ -7,6 +7,7 @@
 #include "platform/soundplayer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@ struct Options {
     bool noDevice = false;
     qint64 failAfterBytes = std::numeric_limits<qint64>::max(); // the device breaks
     bool stalled = false;                                       // plays nothing
+    bool hangOnOpen = false; // opening blocks until release(), as a hung library would
     std::chrono::milliseconds buffer{60};
 };
 
@@ -45,6 +47,18 @@ public:
         return takes_.at(i);
     }
 
+    bool openPending() const {
+        std::lock_guard lock(mutex_);
+        return opening_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        releasedChanged_.notify_all();
+    }
+
 private:
     friend class Stream;
     friend class Output;
@@ -52,6 +66,9 @@ private:
     Options options_;
     mutable std::mutex mutex_;
     std::vector<Take> takes_;
+    bool opening_ = false;
+    bool released_ = false;
+    std::condition_variable releasedChanged_;
 };
 
 class Stream final : public platform::PcmStream {
@@ -126,6 +143,13 @@ public:
         : device_(device) {}
     std::unique_ptr<platform::PcmStream> open(const QAudioFormat& format) override {
         if (device_.options_.noDevice) {
+            return nullptr;
+        }
+        if (device_.options_.hangOnOpen) {
+            std::unique_lock lock(device_.mutex_);
+            device_.opening_ = true;
+            device_.releasedChanged_.wait(lock, [&] { return device_.released_; });
+            device_.opening_ = false;
             return nullptr;
         }
         size_t index;

@@ -66,9 +66,10 @@ TEST_F(SoundRoutine, SwitchOffSilencesEverythingButForcedCalls) {
         output.calls.clear();
         BLTon = c.on;
         effects.sound(c.was, sndmode::async, c.trotzdem);
-        ASSERT_EQ(output.calls.size(), c.calls);
-        if (c.calls == 1) {
-            EXPECT_EQ(output.calls[0].clip == nullptr, c.isStop);
+        effects.sound(c.was == nullptr ? nullptr : "arrow", sndmode::async, c.trotzdem);
+        ASSERT_EQ(output.calls.size(), 2 * c.calls);
+        for (const auto& call : output.calls) {
+            EXPECT_EQ(call.clip == nullptr, c.isStop);
         }
     }
 }
@@ -87,11 +88,11 @@ TEST_F(SoundRoutine, ModesMapToSyncAsyncAndLoop) {
     }
 }
 
-TEST_F(SoundRoutine, NamesMatchInAnyCaseAndAreDecodedOnce) {
+TEST_F(SoundRoutine, NamesMatchInAnyCaseAndSpellingAndAreDecodedOnce) {
     BLTon = true;
     effects.sound(u"arrow", 1, false);
     effects.sound(u"ARROW", 1, false);
-    effects.sound(u"Arrow", 0, false);
+    effects.sound("Arrow", 0, false);
     ASSERT_EQ(output.calls.size(), 3u);
     EXPECT_EQ(lookups["arrow"], 1);
     EXPECT_EQ(lookups.size(), 1u);

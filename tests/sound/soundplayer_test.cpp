@@ -159,4 +159,24 @@ TEST(SoundPlayerWithoutDevice, AStalledDeviceReleasesASyncCallerAfterTheSoundsLe
     EXPECT_TRUE(device.take(0).heard.isEmpty());
 }
 
+TEST(SoundPlayerWithoutDevice, AnOutputHangingInTheAudioLibraryHoldsNoCaller) {
+    // Outlives the player's thread, which is left behind while it hangs.
+    auto* device = new fakeaudio::Device({.hangOnOpen = true});
+    auto player = std::make_unique<SoundPlayer>(device->output());
+    const auto longClip = clip16(8000, 80000); // ten seconds
+    const auto start = std::chrono::steady_clock::now();
+    player->play(longClip, PlayMode::Sync);
+    EXPECT_TRUE(device->openPending());
+    player->play(longClip, PlayMode::Sync);
+    player->play(longClip, PlayMode::Loop);
+    player->stop();
+    player.reset();
+    // Against the sound's own length: a caller held until the sound's end
+    // or its grace would take longer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, longClip->duration());
+    EXPECT_TRUE(device->openPending());
+    EXPECT_EQ(device->takeCount(), 0u);
+    device->release();
+}
+
 } // namespace

@@ -1,0 +1,223 @@
+#pragma once
+// A PulseAudio server of the test's own, with one null sink, and a recorder
+// of that sink's monitor. The server lives in a private folder (its own HOME
+// and runtime folder), takes anonymous clients on its own socket, and is
+// stopped when the object goes; should the test die first, the server ends
+// by itself once it has been idle for a while.
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pulsetest {
+
+constexpr int sinkRate = 16000; // mono, 16 bit
+inline const QString sinkName = QStringLiteral("vorlo_test");
+
+class Server {
+public:
+    // Starts the server; on failure, why() says what went wrong.
+    bool start() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty()) {
+            why_ = QStringLiteral("pulseaudio is not installed");
+            return false;
+        }
+        if (!dir_.isValid()) {
+            why_ = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString home = dir_.filePath(QStringLiteral("home"));
+        const QString runtime = dir_.filePath(QStringLiteral("run"));
+        QDir().mkpath(home);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        socket_ = dir_.filePath(QStringLiteral("native"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH",
+                                 "PULSE_CONFIG_PATH", "DBUS_SESSION_BUS_ADDRESS"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(
+            program,
+            {QStringLiteral("--daemonize=no"), QStringLiteral("--use-pid-file=no"),
+             QStringLiteral("--exit-idle-time=20"), QStringLiteral("--realtime=no"),
+             QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
+             QStringLiteral("--disable-shm=yes"), QStringLiteral("-n"), QStringLiteral("-L"),
+             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket_,
+             QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=1 "
+                            "format=s16le norewinds=1")
+                 .arg(sinkName)
+                 .arg(sinkRate)});
+        if (!process_.waitForStarted(5000)) {
+            why_ = QStringLiteral("pulseaudio did not start: ") + process_.errorString();
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (process_.state() != QProcess::Running) {
+                why_ = QStringLiteral("pulseaudio ended at once: ") +
+                       QString::fromLocal8Bit(process_.readAll());
+                return false;
+            }
+            QLocalSocket probe;
+            probe.connectToServer(socket_);
+            if (probe.waitForConnected(200)) {
+                return true;
+            }
+            process_.waitForFinished(50);
+        }
+        why_ = QStringLiteral("pulseaudio took no connection: ") +
+               QString::fromLocal8Bit(process_.readAll());
+        return false;
+    }
+
+    ~Server() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(3000)) {
+                process_.kill();
+                process_.waitForFinished(3000);
+            }
+        }
+    }
+
+    // Ends the server at once, as a crash of the sound service would.
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+
+    QString address() const { return QStringLiteral("unix:") + socket_; }
+    QString why() const { return why_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString socket_;
+    QString why_;
+};
+
+// Records the sink's monitor from its construction to finish(), keeping for
+// every sample when it arrived, so that moments of the test can be found in
+// the recording.
+class Recorder {
+public:
+    explicit Recorder(const QString& address)
+        : reader_([this, address] { run(address); }) {}
+
+    ~Recorder() { finish(); }
+
+    // True once samples flow.
+    bool waitForSound(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (sampleCount() >= size_t(sinkRate / 10)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // Keeps recording until so much more has arrived.
+    void recordFor(std::chrono::milliseconds span) {
+        const size_t target = sampleCount() + size_t(sinkRate * span.count() / 1000);
+        const auto end = std::chrono::steady_clock::now() + span * 3 + std::chrono::seconds(1);
+        while (sampleCount() < target && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    void finish() {
+        stop_ = true;
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+    }
+
+    size_t sampleCount() const {
+        std::lock_guard lock(mutex_);
+        return samples_.size();
+    }
+
+    std::vector<int16_t> samples() const {
+        std::lock_guard lock(mutex_);
+        return samples_;
+    }
+
+    // When the block holding the sample reached the recorder: at most that
+    // long after the sink played it, give or take the recorder's own 5 ms
+    // blocks.
+    std::chrono::steady_clock::time_point arrival(size_t sample) const {
+        std::lock_guard lock(mutex_);
+        for (const Block& b : blocks_) {
+            if (sample < b.end) {
+                return b.at;
+            }
+        }
+        return blocks_.empty() ? std::chrono::steady_clock::time_point{} : blocks_.back().at;
+    }
+
+private:
+    struct Block {
+        size_t end; // one past its last sample
+        std::chrono::steady_clock::time_point at;
+    };
+
+    void run(const QString& address) {
+        QProcess parec;
+        parec.start(QStringLiteral("parec"),
+                    {QStringLiteral("--server=") + address,
+                     QStringLiteral("--device=") + sinkName + QStringLiteral(".monitor"),
+                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(sinkRate),
+                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=5"),
+                     QStringLiteral("--raw")});
+        if (!parec.waitForStarted(5000)) {
+            return;
+        }
+        QByteArray pending;
+        while (!stop_ && parec.state() == QProcess::Running) {
+            if (!parec.waitForReadyRead(20)) {
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            pending += parec.readAllStandardOutput();
+            const qsizetype whole = pending.size() - pending.size() % 2;
+            std::lock_guard lock(mutex_);
+            for (qsizetype i = 0; i < whole; i += 2) {
+                samples_.push_back(int16_t(quint8(pending[i]) | quint8(pending[i + 1]) << 8));
+            }
+            blocks_.push_back({samples_.size(), now});
+            pending.remove(0, whole);
+        }
+        parec.kill();
+        parec.waitForFinished(3000);
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<int16_t> samples_;
+    std::vector<Block> blocks_;
+    std::atomic<bool> stop_ = false;
+    std::thread reader_;
+};
+
+} // namespace pulsetest

@@ -1,0 +1,52 @@
+// The sound server dies while a sound plays: from then on the player is
+// silent and no call waits for a sound.
+#include "platform/soundplayer.h"
+#include "table/sound.h"
+#include "tests/sound/pulseserver.h"
+#include "tests/sound/testsounds.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
+    pulsetest::Server server;
+    if (!server.start()) {
+        GTEST_SKIP() << "No PulseAudio server could be started, nothing was played: "
+                     << server.why().toStdString();
+    }
+    qputenv("PULSE_SERVER", server.address().toUtf8());
+    platform::SoundPlayer player;
+    SoundEffects effects(
+        player, [] { return true; }, &testsounds::wave);
+    const auto ende = platform::decodeWave(testsounds::wave(u"ende"));
+    ASSERT_TRUE(ende.has_value());
+
+    const auto before = Clock::now();
+    effects.sound(u"ende", sndmode::sync, false);
+    ASSERT_GE(Clock::now() - before, ende->duration()) << "the server did not play";
+
+    effects.sound(u"karten", sndmode::async | sndmode::loop, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.kill();
+    // Time for the client library to see the connection go. (A stream set up
+    // in the very moment the server dies hangs inside Qt 6.4's PulseAudio
+    // backend; the player then leaves that thread behind, see SoundPlayer.)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const auto start = Clock::now();
+    for (int i = 0; i < 3; ++i) {
+        effects.sound(u"ende", sndmode::sync, false);
+        effects.sound(u"karten", sndmode::async | sndmode::loop, false);
+        effects.sound(nullptr, 0, false);
+    }
+    // Three synchronous sounds that waited would take three times as long.
+    EXPECT_LT(Clock::now() - start, ende->duration());
+}
+
+} // namespace
