@@ -109,9 +109,11 @@ protected:
             GTEST_SKIP() << "No PulseAudio server could be started, nothing was played: "
                          << skipReason_;
         }
+        effects_.emplace(
+            *player_, [] { return true; }, &testsounds::wave);
     }
 
-    void sound(const char16_t* was, int wie) { effects_.sound(was, wie, false); }
+    void sound(const char16_t* was, int wie) { effects_->sound(was, wie, false); }
 
     // Records while the action runs and for a while after it, and returns
     // what the sink played, from the action on.
@@ -141,7 +143,7 @@ protected:
     static inline std::string skipReason_;
 
 private:
-    SoundEffects effects_{*player_, [] { return true; }, &testsounds::wave};
+    std::optional<SoundEffects> effects_;
 };
 
 // A sound's audible length, for the clip and for its recording, by one rule.
