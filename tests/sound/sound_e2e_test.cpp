@@ -219,7 +219,7 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
     // After the stop: silence, to the end of the recording.
     const auto after = loudSpan(heard, 0, start + same);
     EXPECT_FALSE(after.has_value())
-        << "sound " << seconds(after->begin - start, 16000) << " s after the start";
+        << "sound " << seconds(after->begin - start, pulsetest::sinkRate) << " s after the start";
     EXPECT_GT(heard.size() - (start + same), size_t(pulsetest::sinkRate / 4));
     std::printf("karten: %.3f s played without a seam in %.3f s of looping, %zu loop points\n",
                 length, millis(looped) / 1000, same / clip.size());
