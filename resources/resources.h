@@ -18,10 +18,13 @@
 
 namespace res {
 
-// A picture as stored; a null image when there is no such picture.
+// A picture as stored, in 24-bit colour (QImage::Format_RGB888); a
+// colour-keyed picture has its key in the bottom-left pixel. A null image
+// when there is no such picture.
 QImage bitmap(QStringView name);
 
-// A pointer shape: its 32x32 picture with alpha and its hot spot.
+// A pointer shape: its 32x32 picture with alpha (QImage::Format_ARGB32) and
+// its hot spot.
 struct CursorPicture {
     QImage image;
     QPoint hotSpot;

@@ -18,7 +18,20 @@ export QT_QPA_PLATFORM=offscreen
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 
+# A short run of the settings-file fuzzer (clang's libFuzzer), on a copy of
+# the committed corpus; bounded in time.
+if command -v clang++ >/dev/null; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$root/build-fuzz" --parallel "$jobs" --target profile_fuzz
+    found=$(mktemp -d)
+    "$root/build-fuzz/bin/profile_fuzz" "$found" "$root/tests/fuzz/corpus" \
+        -max_total_time=30 -max_len=1024 -artifact_prefix="$root/build-fuzz/" 2>&1 | tail -n 1
+    rm -rf "$found"
+fi
+
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900
+

@@ -1,0 +1,64 @@
+// The program Vorlo: reads its settings, makes sure it runs once per user and
+// display, creates its three windows and runs the event loop. The windows are
+// destroyed in the reverse order of their creation; the settings object
+// outlives them, since the main window writes the settings as it goes.
+#include "platform/application.h"
+#include "platform/instance.h"
+#include "platform/soundplayer.h"
+#include "resources/resources.h"
+#include "scores/unitbl.h"
+#include "table/Unit1.h"
+#include "table/Unit2.h"
+#include "table/sound.h"
+
+#include <QByteArray>
+
+namespace {
+
+const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
+const QString MyCaption = QStringLiteral("Vorlo (13)");
+
+// A second start: the running game comes to the front, restored first (with
+// a click) if it is minimised. Nothing shows here.
+void secondStart(platform::SingleInstance& guard, SoundEffects& sounds) {
+    if (guard.askState() == platform::SingleInstance::Remote::iconic) {
+        sounds.sound(u"click", sndmode::sync, false);
+    }
+    guard.askRaise();
+}
+
+int firstStart(platform::Application& app, platform::SingleInstance& guard, float faktor,
+               scores::UnitBL& bl, SoundEffects& sounds) {
+    TForm1 Form1(faktor, bl, sounds);
+    TForm2 Form2([&Form1] { Form1.endProgram(); });
+    Form1.setNotice(&Form2);
+    Form1.setHighScores(TForm1::HighScores{});
+    Form1.setWindowTitle(MyCaption);
+    guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
+    Form1.show();
+    return app.exec();
+    // Form3, Form2 and Form1 go here, in that order.
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // One device pixel is one program pixel; the table scales itself.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    platform::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    scores::UnitBL bl;
+    const float faktor = bl.BLLesen();
+
+    platform::SoundPlayer player;
+    SoundEffects sounds(
+        player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
+
+    platform::SingleInstance guard(UniqueStr, platform::SingleInstance::currentDisplayScope());
+    if (!guard.acquire()) {
+        secondStart(guard, sounds);
+        return 0;
+    }
+    return firstStart(app, guard, faktor, bl, sounds);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The drawing of the card pictures, at any size; the library's entry point
+// draws them at its one size.
+
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace skalo {
+
+enum class Suit { Clubs = 1, Spades, Hearts, Diamonds };
+
+struct Face {
+    Suit suit = Suit::Clubs;
+    int value = 1; // 1 ace .. 10, 11 jack, 12 queen, 13 king
+};
+
+// A face for a card code ("1".."4" then "1".."D"), nothing for the back or an
+// unknown code.
+std::optional<Face> faceOf(const char16_t* code);
+bool isBackCode(const char16_t* code);
+
+// Opaque pictures in Format_RGB32; outside the card's rounded outline lies the
+// plain background colour.
+QImage drawFace(Face face, QSize size);
+QImage drawBack(QSize size);
+
+// Close to the outline's colour, so the antialiased rim blends into the outline.
+inline constexpr unsigned backgroundRgb = 0x303848;
+
+} // namespace skalo

@@ -1,0 +1,39 @@
+#pragma once
+// The card library Skalo: one picture per card, drawn on request.
+//
+// Calling convention of holkarte
+//
+//   unsigned char* holkarte(const char16_t* code);
+//
+// code: a NUL-terminated UTF-16 string of two characters, the suit digit
+//   "1" to "4" (1 clubs, 2 spades, 3 hearts, 4 diamonds) followed by the value
+//   as one upper-case hexadecimal digit "1" to "D" (1 ace, 2 to 10, 11 jack,
+//   12 queen, 13 king); "01" asks for the card back.
+//
+// Result: a block from malloc holding one complete BMP file: the 14-byte file
+//   header ("BM", then the size of the whole file in bytes as an unsigned
+//   32-bit little-endian number), the 40-byte information header with the
+//   width, the height and the bit count, the pixel rows. The block passes to
+//   the caller, who releases it with free(); the library keeps nothing of it.
+//   Every picture has the same size (skaloWidth x skaloHeight); the card has
+//   rounded corners, so each of the four corner pixels lies in a plain
+//   background outside the card.
+//
+// Null: the code is not one of the 53 above, the argument is null, no Qt GUI
+//   application runs in the calling process (the library draws with Qt Gui and
+//   its fonts), or memory ran out. Call it from the GUI thread only.
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define SKALO_EXPORT __declspec(dllexport)
+#else
+#define SKALO_EXPORT __attribute__((visibility("default")))
+#endif
+
+// Twice the table's card size of 71 x 96, so the program's bilinear scaling
+// to 1.0 to 2.0 times that size always reduces (or keeps) and never enlarges.
+inline constexpr int skaloWidth = 142;
+inline constexpr int skaloHeight = 192;
+
+extern "C" SKALO_EXPORT unsigned char* holkarte(const char16_t* code);

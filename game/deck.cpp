@@ -1,0 +1,80 @@
+#include "game/deck.h"
+
+#include <cmath>
+
+namespace game {
+
+std::string cardCode(int suit, int value) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    return {static_cast<char>('0' + suit), hex[value & 15]};
+}
+
+int codeValue(const std::string& code) {
+    if (code.size() < 2)
+        return 0;
+    const char c = code[1];
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+SlotPlace slotPlace(int slot) {
+    int first = 0;
+    for (int row = waag; row >= 1; --row) {
+        if (slot < first + row)
+            return {row, slot - first};
+        first += row;
+    }
+    return {0, 0};
+}
+
+Links coverLinks(int slot) {
+    const auto [row, place] = slotPlace(slot);
+    if (row < 2)
+        return {kein, kein};
+    const int f = slot - place + row; // first slot of the row above
+    return {place > 0 ? f + place - 1 : kein, place < row - 1 ? f + place : kein};
+}
+
+void dazu(aoi& arr, Element v) {
+    arr.push_back(v);
+}
+
+void weg(aoi& arr) {
+    if (!arr.empty())
+        arr.pop_back();
+}
+
+int scaled(int n, float faktor) {
+    // The product of an int and a float is exact in double; nearbyint rounds
+    // halves to even in the default rounding mode.
+    return static_cast<int>(std::nearbyint(static_cast<double>(n) * static_cast<double>(faktor)));
+}
+
+int cut(int n, float faktor) {
+    return static_cast<int>(std::trunc(static_cast<double>(n) * static_cast<double>(faktor)));
+}
+
+Geometry::Geometry(float f)
+    : faktor(f)
+    , breitf(scaled(breit, f))
+    , hochf(scaled(hoch, f))
+    , ab(cut(20, f))
+    , oben(570 - cut(30, f)) {}
+
+Point Geometry::slot(int s, int clientWidth) const {
+    const auto [row, place] = slotPlace(s);
+    const int u = breitf + ab;
+    const int x0 = (clientWidth - 7 * breitf - 6 * ab) / 2;
+    return {x0 + ((7 - row) * u) / 2 + place * u, oben - hd2 * (7 - row)};
+}
+
+int Geometry::pileInset() const {
+    return 6 + static_cast<int>(std::nearbyint((static_cast<double>(faktor) - 1.0) * 6.0));
+}
+
+} // namespace game

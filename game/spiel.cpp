@@ -1,0 +1,639 @@
+#include "game/spiel.h"
+
+#include "game/slide.h"
+
+#include <cassert>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+// Telling pile cards from pyramid cards. The table lays the board below the
+// pyramid; on a work area too low for the bottom row to lie above the pile
+// row (768 pixels at scale 1.0 already), a pyramid card's Top would compare
+// equal to or below the pile row and removing it would free nothing or even
+// pop a pile list. The deal order says the same thing on every screen: deal
+// positions 28..51 are the stock and the waste for the whole game. So the
+// rules ask the deal position, and compare places only to tell the stock
+// from the waste.
+
+namespace game {
+namespace {
+
+constexpr std::uint64_t nie = std::numeric_limits<std::uint64_t>::max();
+
+// Apex first, bottom row last.
+constexpr std::array<int, 27> dealOrder = {25, 26, 22, 23, 24, 18, 19, 20, 21, 13, 14, 15, 16, 17,
+                                           7,  8,  9,  10, 11, 12, 0,  1,  2,  3,  4,  5,  6};
+
+constexpr std::array<Element, 8> scoreLabels = {Element::pub,    Element::pulb,  Element::puy,
+                                                Element::puly,   Element::Lwert, Element::LZeit,
+                                                Element::Label2, Element::Label1};
+
+std::string zweistellig(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2d", n);
+    return buf;
+}
+
+} // namespace
+
+Spiel::Spiel(TableOps& ops, float faktor, std::string user, Zufall random)
+    : breitf(Geometry(faktor).breitf)
+    , hochf(Geometry(faktor).hochf)
+    , ab(Geometry(faktor).ab)
+    , oben(Geometry(faktor).oben)
+    , usr(std::move(user))
+    , ops_(ops)
+    , geo_(faktor)
+    , random_(std::move(random)) {
+    for (int i = 0; i < cardCount; ++i) {
+        karte[static_cast<std::size_t>(i)] = cardElement(i);
+        lage_[static_cast<std::size_t>(i)] = i;
+    }
+}
+
+// --- deck ------------------------------------------------------------------
+
+void Spiel::karten() {
+    int k = 0;
+    auto holen = [&](int w) {
+        for (int value = 1; value <= 13; ++value) {
+            const std::string s = cardCode(w, value);
+            const Element card = karte[static_cast<std::size_t>(k)];
+            ops_.bilder(card, s, breit, hoch, 1);
+            kart[static_cast<std::size_t>(k)].h = codeValue(s);
+            ops_.setTag(card, k);
+            ++k;
+        }
+    };
+    for (int w = 1; w <= 4; ++w)
+        holen(w);
+}
+
+// A plain uniform shuffle. The deal is not nudged towards neighbouring pairs:
+// a fixed rearrangement after it would change nothing about the odds, and
+// pairing by the cards lying there would make the deals easier than chance.
+void Spiel::zufall() {
+    for (int i = 0; i < cardCount; ++i) {
+        const int j = i + random_(cardCount - i);
+        assert(j >= i && j < cardCount);
+        std::swap(karte[static_cast<std::size_t>(i)], karte[static_cast<std::size_t>(j)]);
+    }
+    for (int i = 0; i < cardCount; ++i)
+        lage_[static_cast<std::size_t>(cardNumber(karte[static_cast<std::size_t>(i)]))] = i;
+}
+
+void Spiel::beideweg() {
+    ops_.setVisible(Element::rahmen0, false);
+    ops_.setVisible(Element::rahmen1, false);
+    am = 255;
+    nm = 255;
+    da = 0;
+}
+
+bool Spiel::prf() const {
+    return rest == 0 || (aoil.empty() && !Ja);
+}
+
+// --- deal ------------------------------------------------------------------
+
+void Spiel::werte(int i) {
+    const Element card = karte[static_cast<std::size_t>(i)];
+    const auto t = static_cast<std::size_t>(ops_.tag(card));
+    if (i > 6) {
+        ops_.setCursor(card, idleCursor);
+        kart[t].gsp = 2;
+    }
+    kart[t].st = i;
+}
+
+void Spiel::anordnen() {
+    const unsigned spiel = spiel_;
+    const int w = ops_.clientWidth();
+    auto setLinks = [&](int s) {
+        const Links l = coverLinks(s);
+        kart[static_cast<std::size_t>(s)].lks = l.lks;
+        kart[static_cast<std::size_t>(s)].rts = l.rts;
+    };
+
+    werte(27);
+    slide(karte[27], geo_.slot(27, w), 10, spiel);
+    setLinks(27);
+    for (const int s : dealOrder) {
+        if (!laeuft(spiel))
+            return;
+        if (s <= 24)
+            setLinks(s);
+        werte(s);
+        const Element card = karte[static_cast<std::size_t>(s)];
+        ops_.bringToFront(card);
+        // While the window is inactive the deal holds before its next card.
+        ops_.pumpUntil(nie, [&] { return !Stp || !laeuft(spiel) || ops_.terminating(); });
+        slide(card, geo_.slot(s, w), 10, spiel);
+        if (spiel_ != spiel)
+            return;
+        if (s == 26) {
+            setLinks(25);
+            setLinks(26);
+        }
+    }
+    for (int i = pyramidCards; i < cardCount; ++i)
+        dazu(aoil, karte[static_cast<std::size_t>(i)]);
+}
+
+void Spiel::slide(Element e, Point wohin, std::uint32_t ps, unsigned spiel) {
+    rutsch(
+        ops_, e, wohin, ps, [this] { return lauf; }, [this, spiel] { return spiel_ != spiel; });
+}
+
+// --- selection and removal -------------------------------------------------
+
+void Spiel::genClick(Element card) {
+    if (akt || prf() || !lauf)
+        return;
+    dx = card;
+    const auto t = static_cast<std::size_t>(ops_.tag(card));
+    if (kart[t].gsp > 0)
+        return;
+    if (kart[t].h == 13) {
+        const unsigned spiel = spiel_;
+        koenig(card);
+        if (spiel_ == spiel)
+            nn();
+        return;
+    }
+    ++da;
+    if (da == 1) {
+        d1 = card;
+        am = kart[t].h;
+        doit(0, card);
+        return;
+    }
+    if (da != 2 && da != 3)
+        return;
+    nm = kart[t].h;
+    doit(1, card);
+    if (am + nm == 13) {
+        paarWeg();
+        return;
+    }
+    // A mismatch: the wrong card becomes the first pick; every other
+    // mismatch of a run costs 50.
+    ops_.setBounds(Element::rahmen0, ops_.bounds(Element::rahmen1));
+    ops_.setVisible(Element::rahmen0, true);
+    ops_.setVisible(Element::rahmen1, false);
+    d1 = card;
+    am = nm;
+    if (da == 2) {
+        ops_.sound("bite", SoundMode::background, false);
+        const Colour farbe = pu == 0 ? gelb : colr;
+        pu -= 50;
+        punkte(true, farbe);
+    } else {
+        da = 1;
+    }
+}
+
+void Spiel::doit(int w, Element card) {
+    const Element frame = w == 0 ? Element::rahmen0 : Element::rahmen1;
+    ops_.sound("arrow", SoundMode::background, false);
+    ops_.setLeft(frame, ops_.left(card));
+    ops_.setTop(frame, ops_.top(card));
+    ops_.bringToFront(frame);
+    ops_.setVisible(frame, true);
+}
+
+void Spiel::vn() {
+    akt = true;
+    ops_.setScreenCursor(busyCursor);
+    pause(ops_, 250);
+    beideweg();
+}
+
+aoi& Spiel::stapelVon(Element card) {
+    return ops_.left(card) == stelle2.x ? aoir : aoil;
+}
+
+void Spiel::nimmWeg(Element card) {
+    if (istStapelkarte(card))
+        weg(stapelVon(card));
+    else
+        --rest;
+}
+
+void Spiel::paarWeg() {
+    const unsigned spiel = spiel_;
+    vn();
+    if (spiel_ != spiel || !dx || !d1)
+        return;
+    const Element a = *dx; // this click
+    const Element b = *d1; // the first pick
+    nimmWeg(a);
+    nimmWeg(b);
+    ops_.sound("los2", SoundMode::background, false);
+    ops_.bringToFront(a);
+    ops_.bringToFront(b);
+    const int w = ops_.clientWidth();
+    // The card further left leaves to the left; on equal Left the first pick.
+    const bool aLinks = ops_.left(a) < ops_.left(b);
+    const Element links = aLinks ? a : b;
+    const Element rechts = aLinks ? b : a;
+    slide(links, {-breitf, ops_.top(links)}, geschw, spiel);
+    if (spiel_ != spiel)
+        return;
+    slide(rechts, {w, ops_.top(rechts)}, geschw, spiel);
+    if (spiel_ != spiel)
+        return;
+    Ja = true;
+    entsperren(a);
+    entsperren(b);
+    nn();
+}
+
+void Spiel::koenig(Element img) {
+    const unsigned spiel = spiel_;
+    doit(0, img);
+    vn();
+    if (spiel_ != spiel)
+        return;
+    nimmWeg(img);
+    ops_.sound("los", SoundMode::background, false);
+    ops_.bringToFront(img);
+    const int w = ops_.clientWidth();
+    const Point ziel =
+        w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-breitf, ops_.top(img)};
+    slide(img, ziel, geschw, spiel);
+    if (spiel_ != spiel)
+        return;
+    entsperren(img);
+    Ja = true;
+}
+
+void Spiel::nn() {
+    // A removal that finishes after its game has ended (clock, abort) no
+    // longer counts: the score has been entered already, or the table was
+    // cleared, and must not change behind the player's back.
+    if (lauf) {
+        pu += puv;
+        punkte(true, grn);
+        if (rest == 0) {
+            pu += 75;
+            punkte(true, grn);
+            ops_.setVisible(Element::pfeil, false);
+            alleblau();
+        }
+    }
+    ops_.setScreenCursor(noCursor);
+    akt = false;
+    p2v();
+}
+
+void Spiel::entsperren(Element img) {
+    if (istStapelkarte(img))
+        return;
+    const auto k = static_cast<std::size_t>(kart[static_cast<std::size_t>(ops_.tag(img))].st);
+    for (const int slot : {kart[k].lks, kart[k].rts}) {
+        if (slot < 0)
+            continue;
+        const Element card = karte[static_cast<std::size_t>(slot)];
+        kt& rec = kart[static_cast<std::size_t>(ops_.tag(card))];
+        assert(rec.gsp > 0);
+        if (rec.gsp > 0)
+            --rec.gsp;
+        if (rec.gsp == 0)
+            ops_.setCursor(card, clickCursor);
+    }
+}
+
+void Spiel::xClick(Element frame) {
+    ops_.sound("arrow", SoundMode::background, false);
+    ops_.setVisible(frame, false);
+    if (da > 0)
+        --da;
+}
+
+void Spiel::yClick(Element) {
+    if (dx && istStapelkarte(*dx))
+        gendClick(*dx);
+}
+
+void Spiel::Image1Click() {
+    if (da == 0)
+        return;
+    ops_.sound("click", SoundMode::background, false);
+    beideweg();
+}
+
+// --- stock and waste -------------------------------------------------------
+
+void Spiel::gendClick(Element sender) {
+    if (akt || prf() || !lauf)
+        return;
+    const unsigned spiel = spiel_;
+    akt = true;
+    ops_.setScreenCursor(busyCursor);
+    beideweg();
+    std::optional<Element> c;
+    if (sender == Element::pfeil) {
+        if (!aoil.empty())
+            c = aoil.back();
+    } else {
+        c = sender;
+        pause(ops_, 100);
+        if (spiel_ != spiel)
+            return;
+    }
+    if (c && istStapelkarte(*c) && ops_.left(*c) == stelle.x && ops_.top(*c) == stelle.y) {
+        ops_.bringToFront(*c);
+        ops_.sound("zsch", SoundMode::background, false);
+        slide(*c, stelle2, geschw, spiel);
+        if (spiel_ != spiel)
+            return;
+        zurechts();
+        p2v();
+    }
+    ops_.setScreenCursor(noCursor);
+    akt = false;
+}
+
+void Spiel::zusClick() {
+    if (akt || prf() || !lauf)
+        return;
+    const unsigned spiel = spiel_;
+    ops_.sound("arrow", SoundMode::toEnd, false);
+    if (spiel_ == spiel)
+        gendClick(Element::pfeil);
+}
+
+void Spiel::zurechts() {
+    if (aoil.empty())
+        return;
+    dazu(aoir, aoil.back());
+    weg(aoil);
+}
+
+void Spiel::pfeil2Click() {
+    if (akt || aoir.empty() || !lauf)
+        return;
+    const unsigned spiel = spiel_;
+    akt = true;
+    ops_.sound("arrow", SoundMode::toEnd, false);
+    ops_.setScreenCursor(busyCursor);
+    ops_.sound("karten", SoundMode::loop, false);
+    beideweg();
+    // The waste's top card goes back first and ends lowest.
+    for (auto x = aoir.size(); x-- > 0;) {
+        const Element card = aoir[x];
+        ops_.bringToFront(card);
+        slide(card, stelle, 4, spiel);
+        if (spiel_ != spiel)
+            return;
+        dazu(aoil, card);
+    }
+    aoir.clear();
+    ops_.setVisible(Element::pfeil, lauf && !aoil.empty());
+    ops_.setVisible(Element::pfeil2, false);
+    Ja = false;
+    ops_.sound(nullptr, SoundMode::background, false);
+    ops_.setScreenCursor(noCursor);
+    akt = false;
+}
+
+void Spiel::p2v() {
+    if (!aoil.empty())
+        return;
+    ops_.setVisible(Element::pfeil, false);
+    // After an abort the table is no longer a game: no arrow, no second end.
+    const bool redeal = lauf && !aoir.empty() && Ja && rest > 0;
+    ops_.setVisible(Element::pfeil2, redeal);
+    if (!redeal && lauf) {
+        beideweg();
+        alleblau();
+    }
+}
+
+bool Spiel::linksdrin(int x, int y) const {
+    const Rect b = ops_.bounds(Element::brett);
+    const int l = stelle.x - b.left;
+    const int t = stelle.y - b.top;
+    return x >= l && x < l + breitf && y >= t && y < t + hochf;
+}
+
+bool Spiel::rechtsdrin(int x, int y) const {
+    const Rect b = ops_.bounds(Element::brett);
+    const int l = stelle2.x - b.left;
+    const int t = stelle2.y - b.top;
+    return x >= l && x < l + breitf && y >= t && y < t + hochf;
+}
+
+void Spiel::brettMouseDown(int x, int y) {
+    if (akt || prf() || !lauf)
+        return;
+    if (Ja && aoil.empty() && linksdrin(x, y))
+        pfeil2Click();
+    else if (ops_.visible(Element::pfeil) && rechtsdrin(x, y))
+        gendClick(Element::pfeil);
+}
+
+void Spiel::brettMouseMove(int x, int y) {
+    const bool ueber = linksdrin(x, y) || rechtsdrin(x, y);
+    ops_.setCursor(Element::brett, lauf && !ende && ueber ? clickCursor : idleCursor);
+}
+
+// --- game lifecycle --------------------------------------------------------
+
+void Spiel::startClick() {
+    ops_.sound("click", SoundMode::toEnd, false);
+    beideweg();
+    ops_.closeForm3();
+    if (!lauf && !ende)
+        neuesSpiel();
+    else
+        abbrechen();
+}
+
+void Spiel::neuesSpiel() {
+    const unsigned spiel = ++spiel_;
+    lauf = true;
+    akt = true;
+    Fertig = false;
+    ops_.setVisible(Element::txt, false);
+    ops_.setVisible(Element::schrift, true);
+    ops_.sound("karten", SoundMode::loop, false);
+    karten();
+    Ja = false;
+    rest = pyramidCards;
+    ops_.setStartWords("Abbruch");
+    ops_.setStartColour(frb2);
+    ops_.repaintStart();
+    ops_.setScreenCursor(busyCursor);
+    pu = 0;
+    puv = 100;
+    sekunden = 0;
+    sk = 0;
+    mn = 0;
+    zzeigen();
+    punkte(true, gelb);
+    ops_.setFontColour(Element::Label2, gelb);
+    zufall();
+    legeStapel();
+    pause(ops_, 100);
+    if (spiel_ != spiel)
+        return;
+    anordnen();
+    if (spiel_ != spiel)
+        return; // a newer game has taken the table over
+    ops_.setVisible(Element::rck, false);
+    if (lauf) {
+        ops_.setVisible(Element::pfeil, true);
+        ops_.setTimerInterval(Timer::Timer3, 1000);
+        makevisible(true);
+    }
+    ops_.sound(nullptr, SoundMode::background, false);
+    Fertig = true;
+    ops_.setScreenCursor(noCursor);
+    akt = false;
+}
+
+// The pile places from the board's bounds, then every card face up on the
+// stock under the card back.
+void Spiel::legeStapel() {
+    const Rect b = ops_.bounds(Element::brett);
+    const int e = geo_.pileInset();
+    stelle = {b.left + e, b.top + e};
+    stelle2 = {b.right() - e - breitf, b.top + e};
+    ops_.setVisible(Element::brett, true);
+    ops_.setVisible(Element::pfeil, false);
+    ops_.setVisible(Element::pfeil2, false);
+    ops_.setLeft(Element::rck, stelle.x);
+    ops_.setTop(Element::rck, stelle.y);
+    beideweg();
+    for (int i = 0; i < cardCount; ++i) {
+        kart[static_cast<std::size_t>(i)].gsp = 0;
+        const Element card = karte[static_cast<std::size_t>(i)];
+        ops_.setCursor(card, clickCursor);
+        ops_.setLeft(card, stelle.x);
+        ops_.setTop(card, stelle.y);
+        ops_.setVisible(card, true);
+        ops_.bringToFront(card);
+    }
+    ops_.setVisible(Element::rck, true);
+    ops_.bringToFront(Element::rck);
+    aoir.clear();
+    aoil.clear();
+}
+
+void Spiel::abbrechen() {
+    ops_.setTimerInterval(Timer::Timer3, 0);
+    puakt = false;
+    akt = false;
+    lauf = false;
+    if (pu > 0 && !ende) {
+        alleblau();
+        pu = 0;
+        return;
+    }
+    ops_.sound("ut", SoundMode::toEnd, false);
+    ende = false;
+    ops_.setVisible(Element::schrift, false);
+    ops_.setVisible(Element::txt, true);
+    makevisible(false);
+    for (const Element card : karte)
+        ops_.setVisible(card, false);
+    for (const Element e : {Element::brett, Element::pfeil, Element::pfeil2, Element::rck})
+        ops_.setVisible(e, false);
+    ops_.setStartWords("Neu");
+    ops_.setStartColour(frb1);
+}
+
+void Spiel::alleblau() {
+    if (ende)
+        return; // a game ends once
+    ende = true;
+    ops_.setTimerInterval(Timer::Timer3, 0);
+    lauf = false;
+    const int endpunkte = pu;
+    for (const Element card : karte)
+        ops_.setCursor(card, idleCursor);
+    ops_.kursor();
+    pause(ops_, 200);
+    ops_.sound("f3", SoundMode::background, false);
+    ops_.setVisible(Element::pfeil, false);
+    ops_.setVisible(Element::pfeil2, false);
+    if (puakt)
+        ops_.pumpUntil(nie, [&] { return !puakt || ops_.terminating(); });
+    if (!ende) {
+        // The start button cleared the table during the closing pause: the
+        // score still counts, but the cleared table stays as it is.
+        ops_.BLEintragen(usr, endpunkte);
+        return;
+    }
+    ops_.showForm3();
+    ops_.BLEintragen(usr, endpunkte);
+    ops_.setStartWords("Spiel-Ende");
+    ops_.setStartColour(frb3);
+}
+
+void Spiel::punkte(bool t, Colour farbe) {
+    if (pu < 0)
+        pu = 0;
+    if (pu == 0 && !t)
+        return;
+    puakt = true;
+    const std::string text = std::to_string(pu);
+    ops_.setText(Element::pulb, text);
+    ops_.setText(Element::puly, text);
+    ops_.setFontColour(Element::puly, farbe);
+    ops_.setFontColour(Element::puy, farbe);
+    ops_.setTimerInterval(Timer::Timer1, 900);
+    puakt = false;
+}
+
+void Spiel::Timer1Timer() {
+    ops_.setFontColour(Element::puly, gelb);
+    ops_.setFontColour(Element::puy, gelb);
+    ops_.setTimerInterval(Timer::Timer1, 0);
+}
+
+void Spiel::Timer3Timer() {
+    ++sekunden;
+    sk = sekunden % 60;
+    if (!lauf || ende) {
+        ops_.setTimerInterval(Timer::Timer3, 0);
+        return;
+    }
+    if (sk == 0)
+        ++mn;
+    if (mn == 5) {
+        zzeigen();
+        alleblau();
+        return;
+    }
+    if (sekunden == 30)
+        puv = 90;
+    else if (mn == 1 && sk == 0)
+        puv = 80;
+    else if (mn == 1 && sk == 30)
+        puv = 70;
+    else if (mn == 2 && sk == 0)
+        puv = 50;
+    zzeigen();
+}
+
+void Spiel::zzeigen() {
+    if (!lauf)
+        return;
+    const std::string wert = "Wert = " + std::to_string(puv);
+    const std::string zeit = zweistellig(mn) + ":" + zweistellig(sk);
+    ops_.setText(Element::Lwert, wert);
+    ops_.setText(Element::LZeit, zeit);
+    ops_.setText(Element::Label2, zeit);
+    ops_.setText(Element::Label1, wert);
+}
+
+void Spiel::makevisible(bool b) {
+    for (const Element label : scoreLabels)
+        ops_.setVisible(label, b);
+}
+
+} // namespace game

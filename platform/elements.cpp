@@ -1,0 +1,397 @@
+#include "platform/elements.h"
+
+#include "platform/cursors.h"
+#include "platform/gdi.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace plat {
+
+// --- Element ----------------------------------------------------------------
+
+Element::Element(QWidget* parent)
+    : QWidget(parent) {
+    // Children stay windowless; nothing gets painted behind them.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    // Moves are reported also while no button is held.
+    setMouseTracking(true);
+    if (parent) {
+        setVisible(true);
+    }
+}
+
+void Element::setCursorId(int id) {
+    cursorId_ = id;
+    plat::setCursorId(this, id);
+}
+
+void Element::SetEnabled(bool value) {
+    setEnabled(value);
+    update();
+}
+
+void Element::Click() {
+    if (onClick) {
+        onClick(this);
+    }
+}
+
+void Element::DblClick() {
+    if (onDblClick) {
+        onDblClick(this);
+    }
+}
+
+void Element::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    if (onMouseDown) {
+        onMouseDown(this, button, shift, x, y);
+    }
+}
+
+void Element::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    if (onMouseUp) {
+        onMouseUp(this, button, shift, x, y);
+    }
+}
+
+void Element::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+    if (onMouseMove) {
+        onMouseMove(this, shift, x, y);
+    }
+}
+
+void Element::MouseEnter() {
+    if (onMouseEnter) {
+        onMouseEnter(this);
+    }
+}
+
+void Element::MouseLeave() {
+    if (onMouseLeave) {
+        onMouseLeave(this);
+    }
+}
+
+void Element::Resize() {
+    if (onResize) {
+        onResize(this);
+    }
+}
+
+bool Element::DialogChar(QChar) {
+    return false;
+}
+
+void Element::mousePressEvent(QMouseEvent* event) {
+    pressHeld_ = true;
+    if (event->button() == Qt::LeftButton) {
+        clickPending_ = true;
+    }
+    const QPoint p = event->position().toPoint();
+    MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void Element::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click: the double click takes the place
+    // of the click at its release. Qt delivers it instead of the press, or
+    // on some platforms right after it.
+    if (event->button() == Qt::LeftButton) {
+        clickPending_ = false;
+        DblClick();
+    }
+    if (!pressHeld_) {
+        pressHeld_ = true;
+        const QPoint p = event->position().toPoint();
+        MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    }
+}
+
+void Element::mouseReleaseEvent(QMouseEvent* event) {
+    pressHeld_ = false;
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && clickPending_) {
+        clickPending_ = false;
+        if (rect().contains(p)) {
+            Click();
+        }
+    }
+    MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void Element::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    MouseMove(event->modifiers(), p.x(), p.y());
+}
+
+void Element::enterEvent(QEnterEvent*) {
+    MouseEnter();
+}
+
+void Element::leaveEvent(QEvent*) {
+    MouseLeave();
+}
+
+void Element::resizeEvent(QResizeEvent*) {
+    Resize();
+}
+
+bool offerDialogChar(QWidget* window, QChar key) {
+    const auto elements = window->findChildren<Element*>();
+    for (Element* element : elements) {
+        if (element->isVisibleTo(window) && element->DialogChar(key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Offers typed characters to the elements of the window it watches.
+class AcceleratorFilter : public QObject {
+public:
+    explicit AcceleratorFilter(QWidget* window)
+        : QObject(window)
+        , window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+            return false;
+        }
+        QString text = key->text();
+        if (text.isEmpty() && key->key() >= Qt::Key_Space && key->key() <= Qt::Key_AsciiTilde) {
+            text = QChar(key->key()).toLower(); // Alt+letter may come without text
+        }
+        bool taken = false;
+        for (QChar c : text) {
+            if (c.isPrint() && offerDialogChar(window_, c)) {
+                taken = true;
+            }
+        }
+        return taken;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+void installAccelerators(QWidget* window) {
+    window->installEventFilter(new AcceleratorFilter(window));
+}
+
+// --- ImageElement -----------------------------------------------------------
+
+ImageElement::ImageElement(QWidget* parent)
+    : Element(parent) {}
+
+void ImageElement::setPicture(const QImage& picture) {
+    picture_ = picture;
+    rebuild();
+    if (autoSize_ && !picture_.isNull()) {
+        resize(picture_.size());
+    }
+}
+
+void ImageElement::setAutoSize(bool on) {
+    autoSize_ = on;
+    if (on && !picture_.isNull()) {
+        resize(picture_.size());
+    }
+}
+
+void ImageElement::setStretch(bool on) {
+    if (stretch_ != on) {
+        stretch_ = on;
+        update();
+    }
+}
+
+void ImageElement::setTransparent(bool on) {
+    if (transparent_ != on) {
+        transparent_ = on;
+        rebuild();
+    }
+}
+
+void ImageElement::rebuild() {
+    if (picture_.isNull()) {
+        shown_ = QPixmap();
+    } else if (transparent_) {
+        const QRgb key = picture_.pixel(0, picture_.height() - 1);
+        shown_ = QPixmap::fromImage(withoutColour(picture_, key));
+    } else {
+        shown_ = QPixmap::fromImage(picture_);
+    }
+    update();
+}
+
+void ImageElement::paintEvent(QPaintEvent*) {
+    if (shown_.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    if (stretch_) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), shown_);
+    } else {
+        painter.drawPixmap(0, 0, shown_);
+    }
+}
+
+// --- LabelElement -----------------------------------------------------------
+
+QFont pixelFont(const QString& family, int pixels, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+int pointsToPixels(int points) {
+    return static_cast<int>(std::lround(static_cast<double>(points) * 96.0 / 72.0));
+}
+
+LabelElement::LabelElement(QWidget* parent)
+    : Element(parent) {
+    fitToText();
+}
+
+void LabelElement::setCaption(const QString& caption) {
+    if (caption_ != caption) {
+        caption_ = caption;
+        fitToText();
+        update();
+    }
+}
+
+void LabelElement::setColour(TColor colour) {
+    if (colour_ != colour) {
+        colour_ = colour;
+        update();
+    }
+}
+
+void LabelElement::setLabelFont(const QFont& font) {
+    setFont(font);
+    fitToText();
+    update();
+}
+
+void LabelElement::setAutoSize(bool on) {
+    autoSize_ = on;
+    fitToText();
+}
+
+void LabelElement::setShowAccelChar(bool on) {
+    if (showAccelChar_ != on) {
+        showAccelChar_ = on;
+        fitToText();
+        update();
+    }
+}
+
+unsigned LabelElement::format() const {
+    return DT_LEFT | (showAccelChar_ ? 0u : DT_NOPREFIX);
+}
+
+void LabelElement::fitToText() {
+    if (!autoSize_) {
+        return;
+    }
+    // An empty caption still takes the height of one line.
+    const QString text = caption_.isEmpty() ? QStringLiteral(" ") : caption_;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    painter.setFont(font());
+    QRect r(0, 0, 0, 0);
+    drawText(painter, text, r, format() | DT_CALCRECT);
+    resize(r.width(), r.height());
+}
+
+void LabelElement::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        fitToText();
+    }
+    Element::changeEvent(event);
+}
+
+void LabelElement::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(toQColor(colour_));
+    QRect r = rect();
+    drawText(painter, caption_, r, format());
+}
+
+// --- Timer ------------------------------------------------------------------
+
+Timer::Timer(QObject* parent)
+    : QObject(parent) {
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (onTimer) {
+            onTimer(this);
+        }
+    });
+}
+
+void Timer::setInterval(int milliseconds) {
+    interval_ = milliseconds;
+    restart();
+}
+
+void Timer::setEnabled(bool on) {
+    if (on != enabled_) {
+        enabled_ = on;
+        restart();
+    }
+}
+
+void Timer::restart() {
+    timer_.stop();
+    if (enabled_ && interval_ > 0) {
+        timer_.start(interval_);
+    }
+}
+
+// --- HintTracker ------------------------------------------------------------
+
+HintTracker::HintTracker(QWidget* window)
+    : QObject(window)
+    , window_(window) {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &HintTracker::update);
+    }
+}
+
+void HintTracker::update() {
+    QString now;
+    if (window_ && window_->isVisible()) {
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        for (QWidget* w = under; w && w->window() == window_; w = w->parentWidget()) {
+            if (auto* element = qobject_cast<Element*>(w)) {
+                now = element->hint();
+                break;
+            }
+        }
+    }
+    if (now != hint_) {
+        hint_ = now;
+        emit hintChanged(hint_);
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,26 @@
+#include "platform/exepath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+QString executableFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    QString file = error ? QString() : QString::fromStdString(exe.string());
+    // The kernel marks a program file replaced while it runs; the folder is still the one.
+    constexpr QStringView deleted = u" (deleted)";
+    if (file.endsWith(deleted)) {
+        file.chop(deleted.size());
+    }
+    QString folder = file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath();
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    return folder;
+}
+
+} // namespace platform

@@ -1,0 +1,172 @@
+#include "platform/instance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// A real folder (no link) owned by this user that nobody else may enter.
+bool isPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0) {
+        return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+}
+
+QString runtimeFolder() {
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(xdg)) {
+        return QString::fromLocal8Bit(xdg);
+    }
+    const QByteArray own =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/vorlo-%1").arg(::geteuid()));
+    ::mkdir(own.constData(), 0700);
+    return isPrivateFolder(own) ? QString::fromLocal8Bit(own) : QString();
+}
+
+QString fileSafe(const QString& s) {
+    QString out = s;
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    out.replace(unsafe, QStringLiteral("_"));
+    return out;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name, const QString& scope, QObject* parent)
+    : QObject(parent) {
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty()) {
+        base_ = folder + QLatin1Char('/') + fileSafe(name) + QLatin1Char('-') + fileSafe(scope);
+    }
+}
+
+SingleInstance::~SingleInstance() {
+    if (server_ != nullptr) {
+        server_->close();
+    }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+    }
+}
+
+QString SingleInstance::currentDisplayScope() {
+    QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    if (!display.isEmpty()) {
+        // ":0" and ":0.0" are the same desktop.
+        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
+        if (colon >= 0 && dot > colon) {
+            display.truncate(dot);
+        }
+        return QStringLiteral("x11") + display;
+    }
+    const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+    return wayland.isEmpty() ? QString() : QStringLiteral("wl-") + wayland;
+}
+
+bool SingleInstance::acquire() {
+    if (base_.isEmpty()) {
+        return true; // no private folder: run without a guard
+    }
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+bool SingleInstance::listen(std::function<bool()> isIconic, std::function<void()> raise) {
+    if (!guarded()) {
+        return false;
+    }
+    isIconic_ = std::move(isIconic);
+    raise_ = std::move(raise);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket file left here belongs to a dead game.
+    QLocalServer::removeServer(socketPath());
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    return server_->listen(socketPath());
+}
+
+void SingleInstance::answer() {
+    while (QLocalSocket* peer = server_->nextPendingConnection()) {
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+            while (peer->canReadLine()) {
+                const QByteArray line = peer->readLine().trimmed();
+                if (line == "state") {
+                    const bool iconic = isIconic_ && isIconic_();
+                    peer->write(iconic ? "iconic\n" : "normal\n");
+                } else if (line == "raise") {
+                    if (raise_) {
+                        raise_();
+                    }
+                    peer->write("ok\n");
+                }
+                peer->flush();
+            }
+        });
+    }
+}
+
+QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
+    if (base_.isEmpty()) {
+        return {};
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return std::max(0, timeoutMs - int(clock.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(left())) {
+        return {};
+    }
+    socket.write(line + '\n');
+    if (!socket.waitForBytesWritten(left())) {
+        return {};
+    }
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(left())) {
+            return {};
+        }
+    }
+    return QString::fromLatin1(socket.readLine().trimmed());
+}
+
+SingleInstance::Remote SingleInstance::askState(int timeoutMs) {
+    const QString reply = request("state", timeoutMs);
+    if (reply == QLatin1String("iconic")) {
+        return Remote::iconic;
+    }
+    if (reply == QLatin1String("normal")) {
+        return Remote::normal;
+    }
+    return Remote::none;
+}
+
+bool SingleInstance::askRaise(int timeoutMs) {
+    return request("raise", timeoutMs) == QLatin1String("ok");
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// One running game per user and display.
+//
+// The guard is an exclusive lock (flock) on a file in the user's private
+// runtime folder; the kernel drops the lock when the process ends in any way,
+// so a crashed game never blocks the next start. Beside the lock lies a local
+// socket on which the running game answers a later start:
+//
+//   later start -> "state\n"   running game -> "iconic\n" or "normal\n"
+//   later start -> "raise\n"   running game restores and raises its window
+//
+// The folder is $XDG_RUNTIME_DIR when it is set and is a private folder of
+// this user; otherwise a folder "vorlo-<uid>" under the temporary folder,
+// created with mode 0700 and refused if anyone else owns it.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+namespace platform {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // name: the guard's name; scope: what separates desktops (the display).
+    SingleInstance(const QString& name, const QString& scope, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // --- first start -------------------------------------------------------
+    // Takes the guard. False when another process holds it. When the lock
+    // file cannot be made at all, the game runs unguarded: true, and
+    // guarded() stays false.
+    bool acquire();
+    bool guarded() const { return lockFd_ >= 0; }
+
+    // Starts answering later starts. isIconic and raise are called on this
+    // thread from the event loop.
+    bool listen(std::function<bool()> isIconic, std::function<void()> raise);
+
+    // --- later start -------------------------------------------------------
+    // Asks the running game whether its window is minimised. Empty when no
+    // running game answers within timeoutMs (it has not opened its channel
+    // yet, or is gone).
+    enum class Remote { none, iconic, normal };
+    Remote askState(int timeoutMs = 2000);
+    // Asks the running game to restore and raise its window.
+    bool askRaise(int timeoutMs = 2000);
+
+    // The files used, for tests and messages.
+    QString lockPath() const { return base_ + QStringLiteral(".lock"); }
+    QString socketPath() const { return base_ + QStringLiteral(".sock"); }
+
+    // The display of this process as a scope: DISPLAY without its screen
+    // number, or WAYLAND_DISPLAY, or "" when neither is set.
+    static QString currentDisplayScope();
+
+private:
+    QString request(const QByteArray& line, int timeoutMs);
+    void answer();
+
+    QString base_;
+    int lockFd_ = -1;
+    QLocalServer* server_ = nullptr;
+    std::function<bool()> isIconic_;
+    std::function<void()> raise_;
+};
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// The generator's three makers. Everything is computed from code, the same
+// bytes on every run: pictures with QPainter, sounds by synthesis.
+
+#include <QByteArray>
+#include <QImage>
+#include <string_view>
+
+namespace art {
+
+// A picture of the catalogue in its size, 24-bit; null for an unknown name.
+QImage drawPicture(std::string_view name);
+
+// A 32x32 pointer shape with alpha; null for an unknown name.
+QImage drawCursor(std::string_view name);
+
+// The complete RIFF WAVE file of a sound; empty for an unknown name.
+QByteArray synthesiseWave(std::string_view name);
+
+} // namespace art

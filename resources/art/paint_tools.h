@@ -1,0 +1,43 @@
+#pragma once
+// Small drawing helpers shared by the pictures and cursors.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <functional>
+
+namespace art {
+
+// A transparent 32-bit canvas to draw a shape on with antialiasing.
+QImage shapeCanvas(int width, int height);
+
+// A painter on an image with antialiasing for shapes and text switched on.
+void prepare(QPainter& painter);
+
+// The colour seen under a picture at (x, y) of its own area.
+using Ground = std::function<QColor(int x, int y)>;
+
+// Turns a shape drawn on a transparent canvas into a 24-bit colour-keyed
+// picture: untouched pixels take the key colour, all others are blended over
+// the ground the picture will be shown on, so its antialiased edge matches
+// the table. A blended pixel that would equal the key is moved off it by one
+// step, so the key marks only what lies outside the shape.
+QImage keyOut(const QImage& shape, const Ground& ground, QRgb key);
+
+// Fonts of the pictures, by pixel size, so the result does not depend on the
+// screen's resolution. The sans face is metric-compatible with Arial.
+QFont sansFont(int pixelSize, bool bold);
+
+// The blue-violet of the title strip at row y of its 60 rows.
+QColor stripColour(double y);
+
+// A stable integer hash; the generator's only source of "randomness".
+std::uint32_t hash32(std::uint32_t x);
+
+// Value noise in [0, 1] that repeats every `period` pixels in x and y;
+// `cells` lattice cells span one period.
+double tiledNoise(double x, double y, int period, int cells, std::uint32_t seed);
+
+} // namespace art

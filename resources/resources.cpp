@@ -1,0 +1,79 @@
+#include "resources/resources.h"
+
+#include "resources/catalogue.h"
+
+#include <QFile>
+#include <QLatin1String>
+#include <algorithm>
+
+// Defined by the resource compiler in the compiled vorlo_res.qrc. Calling it
+// also makes the linker keep that object when this library is linked
+// statically, so the data is there in every program and test.
+static void registerCompiledResources() {
+    Q_INIT_RESOURCE(vorlo_res);
+}
+
+namespace res {
+
+namespace {
+
+void ensureRegistered() {
+    static const bool registered = [] {
+        registerCompiledResources();
+        return true;
+    }();
+    (void)registered;
+}
+
+bool sameName(QStringView name, std::string_view entry) {
+    return name.compare(QLatin1String(entry.data(), static_cast<qsizetype>(entry.size())),
+                        Qt::CaseInsensitive) == 0;
+}
+
+// The stored name for `name` from `table`, or nothing: only names of the
+// catalogue reach the resource system.
+template <typename Table>
+const typename Table::value_type* find(const Table& table, QStringView name) {
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [name](const auto& entry) { return sameName(name, entry.name); });
+    return it == table.end() ? nullptr : &*it;
+}
+
+QString pathOf(const char* folder, std::string_view name, const char* suffix) {
+    return QStringLiteral(":/vorlo/%1/%2.%3")
+        .arg(QLatin1String(folder), QLatin1String(name.data(), static_cast<qsizetype>(name.size())),
+             QLatin1String(suffix));
+}
+
+} // namespace
+
+QImage bitmap(QStringView name) {
+    ensureRegistered();
+    const PictureEntry* entry = find(pictureTable, name);
+    if (entry == nullptr) {
+        return {};
+    }
+    return QImage(pathOf("bitmap", entry->name, "png")).convertToFormat(QImage::Format_RGB888);
+}
+
+CursorPicture cursor(QStringView name) {
+    ensureRegistered();
+    const CursorEntry* entry = find(cursorTable, name);
+    if (entry == nullptr) {
+        return {};
+    }
+    return {QImage(pathOf("cursor", entry->name, "png")).convertToFormat(QImage::Format_ARGB32),
+            QPoint(entry->hotX, entry->hotY)};
+}
+
+QByteArray wave(QStringView name) {
+    ensureRegistered();
+    const SoundEntry* entry = find(soundTable, name);
+    if (entry == nullptr) {
+        return {};
+    }
+    QFile file(pathOf("wave", entry->name, "wav"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace res

@@ -1,0 +1,177 @@
+#include "scores/unit3.h"
+
+#include "platform/cursors.h"
+#include "platform/pictures.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace scores {
+namespace {
+
+constexpr int cursorClickable = 99;
+constexpr int cursorNormal = 100;
+constexpr plat::TColor yellow = 0x00FFFF;
+constexpr plat::TColor white = 0xFFFFFF;
+
+} // namespace
+
+TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , bl_(bl)
+    , hooks_(std::move(hooks)) {
+    if (!hooks_.hibild) {
+        hooks_.hibild = [](QImage& canvas, QStringView name) { ::hibild(canvas, name); };
+    }
+    setWindowTitle(QStringLiteral("Form3"));
+    // Laid out in pixels; the window system must not rescale it.
+    setProperty("Scaled", false);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, plat::toQColor(plat::clBtnFace));
+    setPalette(face);
+    resize(521, 270);
+    plat::setCursorId(this, cursorNormal);
+    createControls();
+    FormCreate();
+}
+
+TForm3::~TForm3() {
+    FormDestroy();
+}
+
+void TForm3::createControls() {
+    hig = new plat::ImageElement(this);
+    hig->setBounds(40, 56, 105, 105);
+    hig->setAutoSize(true);
+    hig->setCursorId(cursorNormal);
+
+    lsch = createButton(QStringLiteral("Liste leeren"), 16403454, 40);
+    lsch->setVisible(false);
+    lsch->onClick = [this](plat::Element*) { lschClick(); };
+
+    Label1 = new plat::LabelElement(this);
+    Label1->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), 29, true));
+    Label1->setColour(yellow);
+    Label1->setCaption(QStringLiteral("Bestenliste"));
+    Label1->move(184, 8);
+    Label1->setCursorId(cursorNormal);
+
+    Labela = new plat::LabelElement(this);
+    Labela->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), 24, true));
+    Labela->setColour(white);
+    Labela->setCaption(QStringLiteral("Labela"));
+    Labela->move(211, 151);
+
+    abbruch = createButton(QStringLiteral("Schließen"), 15357000, 211);
+    abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
+}
+
+TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
+    auto* button = new TFarbButton(this);
+    button->setBounds(left, 197, 140, 50);
+    button->setCursorId(cursorClickable);
+    button->setschrift({word});
+    button->setfarbe(colour);
+    button->setFrameColour(3257087);
+    button->setFont(plat::pixelFont(QStringLiteral("Arial"), 21, true));
+    button->setFontColour(16777214);
+    button->setschatten(plat::clBlack);
+    button->setverlauf(true);
+    button->setdoppel(true);
+    button->setmove(true);
+    button->setAccel(true);
+    button->setCaptureFrame(false);
+    button->setlock(false);
+    button->setoffsl(10000);
+    button->setoffst(10000);
+    return button;
+}
+
+void TForm3::gameEnded(const QString& usr) {
+    if (isVisible()) {
+        raise(); // still open from the last game: only brought to the front
+    } else {
+        show();
+    }
+    bl_.BLEintragen(usr, hooks_.pu ? hooks_.pu() : 0);
+}
+
+void TForm3::FormCreate() {
+    Label1->setTop(30);
+    // The list is drawn in light blue, the newest entry in white.
+    bl_.BLFF = 0xFF9090;
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Restoring from the taskbar is no new showing of the list.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TForm3::FormShow() {
+    const QPoint panel = bl_.BLAnzeige(this, panelLeft, panelTop);
+    if (panel.x() > 0) {
+        sizeAndPlace(panel);
+    }
+    // The buttons as the list was read, before a new score enters it.
+    if (bl_.BLPu[UnitBL::rows - 1] <= 0) {
+        lsch->setVisible(false);
+        centreAbbruch();
+    } else {
+        lsch->setVisible(true);
+        lsch->setLeft(50);
+        abbruch->setLeft(width() - abbruch->width() - 50);
+    }
+    const int pu = hooks_.pu ? hooks_.pu() : 0;
+    Labela->setVisible(pu > 0 && pu <= bl_.BLPu[UnitBL::rows - 1]);
+    Labela->setCaption(QString::number(pu));
+    Labela->setTop(abbruch->top() + 10);
+    Labela->setLeft((width() - Labela->width()) / 2);
+}
+
+// Only at the first show: later shows keep this size, place and background.
+void TForm3::sizeAndPlace(QPoint panel) {
+    resize(panel.x() + 120, panel.y() + 180);
+    // Centred on the work area's size, counted from the screen's origin.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    move((work.width() - width()) / 2, (work.height() - height()) / 2);
+    hig->move(0, 0);
+    Label1->setLeft((width() - Label1->width()) / 2);
+    QImage background(size(), QImage::Format_RGB888);
+    background.fill(Qt::black);
+    hooks_.hibild(background, u"higg");
+    hig->setPicture(background);
+    lsch->setTop(height() - 72);
+    abbruch->setTop(height() - 72);
+}
+
+void TForm3::centreAbbruch() {
+    abbruch->setLeft((width() - abbruch->width()) / 2);
+}
+
+void TForm3::lschClick() {
+    if (hooks_.click) {
+        hooks_.click();
+    }
+    bl_.BLLoesch();
+    lsch->setVisible(false);
+    centreAbbruch();
+}
+
+void TForm3::abbruchClick() {
+    Labela->setVisible(false);
+    if (hooks_.click) {
+        hooks_.click();
+    }
+    Close();
+}
+
+void TForm3::FormDestroy() {
+    bl_.BLEnde();
+}
+
+} // namespace scores

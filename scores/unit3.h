@@ -1,0 +1,75 @@
+#pragma once
+// The high-score window: the ten-place list on a dark textured background,
+// the title, the score line of a game that did not enter the list, and the
+// buttons "Liste leeren" and "Schließen". It is shown over the table at the
+// end of every game, without blocking it.
+//
+// What it needs of the table comes in through Hooks, so the window also works
+// on its own (in tests, or before the table window exists). The list lives in
+// the UnitBL it is given, which must outlive the window.
+
+#include "controls/farbbutton.h"
+#include "platform/elements.h"
+#include "scores/unitbl.h"
+
+#include <QImage>
+#include <QStringView>
+#include <QWidget>
+#include <functional>
+
+namespace scores {
+
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Plays "click" to its end; silent while the sound switch is off.
+        std::function<void()> click;
+        // The score of the game just ended.
+        std::function<int()> pu;
+        // Tiles the canvas with the picture resource of that name.
+        std::function<void(QImage& canvas, QStringView name)> hibild;
+    };
+
+    TForm3(UnitBL& bl, Hooks hooks, QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    // The end of a game: shows the window, then enters pu under `usr`. A
+    // failed write of the list throws profile::WriteError after the display
+    // has changed.
+    void gameEnded(const QString& usr);
+    // Hides the window (a new game starts, or "Schließen").
+    void Close() { hide(); }
+
+    // --- Handlers ---
+    void FormCreate();
+    void FormShow();
+    void lschClick();
+    void abbruchClick();
+    void FormDestroy();
+
+    // --- Controls, in creation order (bottom first) ---
+    plat::ImageElement* hig = nullptr;
+    TFarbButton* lsch = nullptr;
+    plat::LabelElement* Label1 = nullptr;
+    plat::LabelElement* Labela = nullptr;
+    TFarbButton* abbruch = nullptr;
+
+    // Where the list's panel lies in the window.
+    static constexpr int panelLeft = 50;
+    static constexpr int panelTop = 85;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
+    void centreAbbruch();
+    void sizeAndPlace(QPoint panel);
+
+    UnitBL& bl_;
+    Hooks hooks_;
+};
+
+} // namespace scores

@@ -1,0 +1,190 @@
+#pragma once
+// The main window: the game table. It is borderless, covers the work area of
+// the primary screen, draws its own title strip, and carries every element the
+// rules move. The rules (game::Spiel) reach it only through game::TableOps,
+// which this window implements with its real elements.
+
+#include "game/spiel.h"
+#include "game/table_ops.h"
+#include "platform/elements.h"
+#include "table/cardpictures.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TFarbButton;
+class TForm2;
+class SoundEffects;
+namespace plat {
+class Cursors;
+class HintTracker;
+} // namespace plat
+namespace scores {
+class UnitBL;
+} // namespace scores
+
+class TForm1 : public QWidget, public game::TableOps {
+    Q_OBJECT
+public:
+    // What the window reaches outside itself. The high-score window is made
+    // after this one, so it comes in through callables set later.
+    struct HighScores {
+        std::function<void()> show;
+        std::function<void()> close;
+        std::function<void(const QString& usr, int pu)> enter;
+        std::function<void()> release; // BLEnde
+    };
+
+    // Builds the window as FormCreate does: elements, cursors, card library,
+    // placement on the work area. faktor is fixed for the whole run.
+    TForm1(float faktor, scores::UnitBL& bl, SoundEffects& sounds);
+    ~TForm1() override; // FormDestroy
+
+    void setNotice(TForm2* form2) { Form2 = form2; }
+    void setHighScores(HighScores h) { highScores = std::move(h); }
+
+    // Ends the program at once: every wait returns, the event loop ends and
+    // the windows are destroyed in the reverse order of their creation.
+    void endProgram();
+    // Restores a minimised window and brings it to the front (a second start).
+    void restoreAndRaise();
+
+    // --- handlers ----------------------------------------------------------
+    void FormShow();
+    void FormResize();
+    void mactivate();
+    void mdactivate();
+    void myrestore();
+    void WMDisplayChange();
+    void DisplayHint(const QString& hint);
+    void sHint(plat::Element* ct, const QString& S);
+    void ausMouseDown(plat::Element* sender);
+    void ausMouseUp();
+    void minMouseUp();
+    void auf(plat::Element* sender);
+    void lspMouseDown();
+    void lspMouseUp();
+    void FormKeyUp(int key);
+
+    // --- waits ---------------------------------------------------------------
+    // Waits c ms, handling events as they arrive.
+    void pause(std::uint32_t c);
+    void kursor() override;
+
+    // --- the state, for the program and the tests ----------------------------
+    game::Spiel& spiel() { return *rules; }
+    bool Gut() const { return gut; }
+    float faktor() const { return faktor_; }
+    const QString& usr() const { return usr_; }
+    plat::Element* element(game::Element e) const;
+
+    // The window's elements, under the names of its stored form.
+    plat::ImageElement* Image1 = nullptr;
+    plat::ImageElement* aus = nullptr;
+    plat::ImageElement* obenm = nullptr;
+    plat::ImageElement* obenl = nullptr;
+    plat::ImageElement* obenr = nullptr;
+    plat::ImageElement* min = nullptr;
+    plat::ImageElement* sym = nullptr;
+    plat::ImageElement* brett = nullptr;
+    TFarbButton* start = nullptr;
+    plat::ImageElement* pfeil = nullptr;
+    plat::ImageElement* pfeil2 = nullptr;
+    plat::ImageElement* lsp = nullptr;
+    plat::LabelElement* puly = nullptr;
+    plat::LabelElement* puy = nullptr;
+    plat::LabelElement* pulb = nullptr;
+    plat::LabelElement* pub = nullptr;
+    plat::Timer* Timer1 = nullptr;
+    plat::LabelElement* Lwert = nullptr;
+    plat::LabelElement* LZeit = nullptr;
+    plat::Timer* Timer3 = nullptr;
+    plat::LabelElement* Label9 = nullptr;
+    plat::LabelElement* Label7 = nullptr;
+    plat::ImageElement* schrift = nullptr;
+    plat::LabelElement* Label1 = nullptr;
+    plat::LabelElement* Label2 = nullptr;
+    plat::ImageElement* txt = nullptr;
+
+    plat::ImageElement* rck = nullptr;
+    std::array<plat::ImageElement*, game::cardCount> karte{};
+    std::array<plat::ImageElement*, 2> rahmen{};
+
+    // --- game::TableOps ----------------------------------------------------
+    int left(game::Element e) const override;
+    int top(game::Element e) const override;
+    void setLeft(game::Element e, int x) override;
+    void setTop(game::Element e, int y) override;
+    game::Rect bounds(game::Element e) const override;
+    void setBounds(game::Element e, game::Rect r) override;
+    bool visible(game::Element e) const override;
+    void setVisible(game::Element e, bool shown) override;
+    void bringToFront(game::Element e) override;
+    int cursor(game::Element e) const override;
+    void setCursor(game::Element e, int id) override;
+    int tag(game::Element e) const override;
+    void setTag(game::Element e, int value) override;
+    void setText(game::Element label, const std::string& text) override;
+    std::string text(game::Element label) const override;
+    void setFontColour(game::Element label, game::Colour c) override;
+    game::Colour fontColour(game::Element label) const override;
+    void setScreenCursor(int id) override;
+    int clientWidth() const override;
+    void setTimerInterval(game::Timer t, unsigned ms) override;
+    unsigned timerInterval(game::Timer t) const override;
+    void setStartWords(const std::string& words) override;
+    void setStartColour(game::Colour c) override;
+    void repaintStart() override;
+    std::uint64_t tickCount() const override;
+    void pumpUntil(std::uint64_t deadline, const std::function<bool()>& stop) override;
+    bool terminating() const override;
+    void bilder(game::Element card, const std::string& code, int w, int h, int mode) override;
+    void sound(const char* name, game::SoundMode mode, bool force) override;
+    void showForm3() override;
+    void closeForm3() override;
+    void BLEintragen(const std::string& usr, int pu) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createStoredForm();
+    void FormCreate();
+    void createCards();
+    plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
+    plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
+                              int cursorId);
+    void tileBackground(const char* texture);
+    void sound(const QString& name, int mode, bool force = false);
+    plat::LabelElement* labelOf(game::Element e) const;
+    plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
+
+    const float faktor_;
+    scores::UnitBL& bl;
+    SoundEffects& sounds;
+    TForm2* Form2 = nullptr;
+    HighScores highScores;
+
+    QString usr_;
+    bool gut = false; // Gut: the card library is usable
+    CardLibrary cards;
+    std::unique_ptr<plat::Cursors> cursors;
+    plat::HintTracker* hints = nullptr;
+    std::unique_ptr<game::Spiel> rules;
+    QImage bm; // the table background, client-sized
+    QElapsedTimer clock;
+    bool shownOnce = false;
+    bool ending = false;
+    bool minimised = false;
+};

@@ -1,0 +1,63 @@
+#include "table/Unit2.h"
+
+#include "platform/cursors.h"
+#include "platform/elements.h"
+#include "resources/resources.h"
+#include "table/buttons.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm2::TForm2(std::function<void()> endProgram)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , endProgram_(std::move(endProgram)) {
+    setWindowTitle(QStringLiteral("Vorlo (13)"));
+    Image1 = new plat::ImageElement(this);
+    Image1->setAutoSize(true);
+    Image1->setPicture(res::bitmap(u"hinweis"));
+    Image1->move(0, 0);
+
+    start = new TFarbButton(this);
+    table::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), 8421631,
+                       plat::pixelFont(QStringLiteral("Arial"), 19, false), 16776701);
+    start->onClick = [this](plat::Element*) { startClick(); };
+    setFixedSize(Image1->size());
+}
+
+void TForm2::centre() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.x() + (screen.width() - width()) / 2,
+         screen.y() + (screen.height() - height()) / 2);
+}
+
+void TForm2::showModal() {
+    centre();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    while (!closedByOk_ && isVisible()) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    setWindowModality(Qt::NonModal);
+}
+
+void TForm2::showDisplayChange() {
+    Image1->setPicture(res::bitmap(u"abbruch"));
+    centre();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::startClick() {
+    closedByOk_ = true;
+    hide();
+    if (endProgram_) {
+        endProgram_();
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The card faces from the card library, and how the table turns each picture
+// the library gives into the picture of a card element: the background in
+// the four corners keyed to one colour, then resampled to the scaled card
+// size. The library's calling convention is described in cardlib/skalo.h.
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+#include <QString>
+#include <QStringView>
+#include <map>
+#include <vector>
+
+// The card library's file name; it lies in the program's own folder.
+inline constexpr char cardLibraryFileName[] = "libSkalo.so";
+
+// The full path of the card library beside the running executable.
+QString cardLibraryPath();
+
+// The colour of everything outside a card's rounded outline after keying:
+// 10485760, $A00000 as $BBGGRR, blue 160. The card element's transparent
+// colour is its picture's bottom-left pixel, which is this colour.
+inline constexpr QRgb cornerKeyColour = qRgb(0, 0, 160);
+
+// "01" (the back) and the 52 face codes "11" .. "4D", suit by suit.
+std::vector<QString> allCardCodes();
+
+// cut(br x faktor) x cut(hh x faktor): both products truncated toward zero.
+QSize cardPictureSize(int br, int hh, float faktor);
+
+// The four corner flood fills with the key colour, in the order top left, top
+// right, bottom left, bottom right. The picture becomes Format_RGB888.
+void keyCorners(QImage& picture);
+
+class CardLibrary {
+public:
+    CardLibrary() = default;
+    CardLibrary(const CardLibrary&) = delete;
+    CardLibrary& operator=(const CardLibrary&) = delete;
+    ~CardLibrary();
+
+    // Loads the library from the absolute path w; a relative name is refused,
+    // so no search path is ever consulted. True when the library is loaded,
+    // exports "holkarte" and gives a usable picture for each of the 53 codes.
+    // A library without "holkarte" stays loaded until entladen.
+    bool laden(const QString& w);
+    // Unloads the library; true when that succeeded. Harmless when nothing is
+    // loaded (then false).
+    bool entladen();
+    bool isUsable() const { return holkarte != nullptr; }
+
+    // The library's picture for a code, in Format_RGB888. When the library
+    // gives none, or one smaller than 2 x 2 or unreadable, the last usable
+    // picture it gave for that code (at the latest while loading) stands in,
+    // so no card is ever shown without its face. Null only while no usable
+    // library is loaded.
+    QImage holen(QStringView code);
+
+    // The finished picture of a card element: the library's picture for "01"
+    // (r = 0) or for S (r = 1), its corners keyed, resampled to
+    // cardPictureSize(br, hh, faktor). Null only while no library is usable.
+    QImage bilder(QStringView S, int br, int hh, quint8 r, float faktor);
+
+private:
+    using THOL = unsigned char* (*)(const char16_t* code);
+
+    QImage ask(QStringView code) const;
+
+    void* HLIB = nullptr; // the library's handle from dlopen
+    THOL holkarte = nullptr;
+    std::map<QString, QImage> lastGood; // per code, the last usable picture
+};

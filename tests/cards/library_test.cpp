@@ -1,0 +1,222 @@
+// Loading the card library and reading its pictures, with stand-in libraries
+// that fail in the ways a broken or foreign library can.
+#include "table/cardpictures.h"
+
+#include <QDir>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Behaviours of the stand-in library, as numbered there.
+enum Behaviour {
+    Card = 0,
+    Null,
+    OneByOne,
+    TwoByOne,
+    NotBmp,
+    Bits1,
+    Bits8,
+    Bits16,
+    Bits24,
+    Bits32,
+    TwoByTwo,
+};
+
+// Holds the stand-in library loaded and steers what it answers per code.
+class FakeCards {
+public:
+    FakeCards() {
+        lib = dlopen(FAKE_CARDS_PATH, RTLD_NOW);
+        EXPECT_NE(lib, nullptr) << dlerror();
+        behave = reinterpret_cast<BehaveFn>(dlsym(lib, "fake_behave"));
+        reset = reinterpret_cast<ResetFn>(dlsym(lib, "fake_reset"));
+        reset();
+    }
+    ~FakeCards() {
+        reset();
+        dlclose(lib);
+    }
+    void set(const char16_t* code, int behaviour) { behave(code, behaviour); }
+
+private:
+    using BehaveFn = void (*)(const char16_t*, int);
+    using ResetFn = void (*)();
+    void* lib = nullptr;
+    BehaveFn behave = nullptr;
+    ResetFn reset = nullptr;
+};
+
+bool isLoadedInProcess(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+QColor at(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+
+// The small pictures of the stand-in: white where x + y is even, else blue;
+// full is what a channel at its highest reads as.
+void expectPattern(const QImage& picture, QSize size, int full) {
+    ASSERT_EQ(picture.size(), size);
+    EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor want = (x + y) % 2 == 0 ? QColor(full, full, full) : QColor(0, 0, full);
+            EXPECT_EQ(at(picture, x, y), want) << x << "," << y;
+        }
+    }
+}
+
+struct Refusal {
+    const char* what;
+    QString path;
+    const char16_t* code; // the code that misbehaves, if any
+    int behaviour;
+};
+
+TEST(CardLibraryLoading, RefusesALibraryThatCannotServeTheWholeDeck) {
+    const QString fake = QStringLiteral(FAKE_CARDS_PATH);
+    const std::vector<Refusal> cases{
+        {"missing file", QStringLiteral("/nonexistent/folder/libSkalo.so"), nullptr, Card},
+        {"relative path", QDir::current().relativeFilePath(QStringLiteral(SKALO_PATH)), nullptr,
+         Card},
+        {"without holkarte", QStringLiteral(FAKE_WITHOUT_HOLKARTE_PATH), nullptr, Card},
+        {"no picture for a face", fake, u"2B", Null},
+        {"back of one pixel", fake, u"01", OneByOne},
+        {"face one pixel high", fake, u"11", TwoByOne},
+        {"not a picture", fake, u"4D", NotBmp},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCards steer;
+        if (c.code != nullptr) {
+            steer.set(c.code, c.behaviour);
+        }
+        CardLibrary lib;
+        EXPECT_FALSE(lib.laden(c.path));
+        EXPECT_FALSE(lib.isUsable());
+        EXPECT_TRUE(lib.bilder(u"11", 71, 96, 1, 1.0f).isNull());
+        EXPECT_TRUE(lib.holen(u"01").isNull());
+    }
+}
+
+TEST(CardLibraryLoading, LibraryWithoutHolkarteStaysLoadedUntilUnloaded) {
+    CardLibrary lib;
+    EXPECT_FALSE(lib.laden(QStringLiteral(FAKE_WITHOUT_HOLKARTE_PATH)));
+    EXPECT_TRUE(isLoadedInProcess(FAKE_WITHOUT_HOLKARTE_PATH));
+    // Whether the loader then really drops the file is its own affair (the
+    // sanitizers keep modules resident); the release itself must succeed.
+    EXPECT_TRUE(lib.entladen());
+    EXPECT_FALSE(lib.entladen());
+}
+
+TEST(CardLibraryLoading, UnloadingReportsWhetherALibraryWasUnloaded) {
+    CardLibrary never;
+    EXPECT_FALSE(never.entladen());
+
+    CardLibrary lib;
+    ASSERT_TRUE(lib.laden(QStringLiteral(SKALO_PATH)));
+    EXPECT_TRUE(lib.isUsable());
+    EXPECT_TRUE(lib.entladen());
+    EXPECT_FALSE(lib.isUsable());
+    EXPECT_FALSE(lib.entladen());
+    EXPECT_TRUE(lib.bilder(u"11", 71, 96, 1, 1.0f).isNull());
+}
+
+TEST(CardLibraryLoading, TheLibraryPathLiesBesideTheProgram) {
+    const QString path = cardLibraryPath();
+    EXPECT_TRUE(QDir::isAbsolutePath(path));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/libSkalo.so")));
+    EXPECT_TRUE(QStringLiteral(SKALO_PATH).endsWith(QString::fromLatin1(cardLibraryFileName)));
+}
+
+struct Answer {
+    const char* what;
+    int behaviour;
+    QSize size; // empty: the picture is refused
+    int full = 255;
+};
+
+TEST(CardPictures, ReadsEveryUsualBitDepthAndStandsInForUnusablePictures) {
+    const std::vector<Answer> cases{
+        {"1 bit", Bits1, {5, 4}},
+        {"8 bits", Bits8, {5, 4}},
+        {"16 bits", Bits16, {5, 4}, 248}, // five bits a channel, read by shifting
+        {"24 bits", Bits24, {5, 4}},
+        {"32 bits", Bits32, {5, 4}},
+        {"smallest usable", TwoByTwo, {2, 2}},
+        {"no picture", Null, {}},
+        {"one pixel", OneByOne, {}},
+        {"one pixel high", TwoByOne, {}},
+        {"not a picture", NotBmp, {}},
+    };
+    FakeCards steer;
+    CardLibrary lib;
+    ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
+    const QImage fromLoading = lib.holen(u"3C");
+    ASSERT_EQ(fromLoading.size(), QSize(71, 96));
+    for (const Answer& c : cases) {
+        SCOPED_TRACE(c.what);
+        steer.set(u"3C", c.behaviour);
+        const QImage picture = lib.holen(u"3C");
+        if (c.size.isEmpty()) {
+            EXPECT_EQ(picture, fromLoading);
+        } else {
+            expectPattern(picture, c.size, c.full);
+        }
+        steer.set(u"3C", Card); // the next case starts from the usual picture
+        EXPECT_EQ(lib.holen(u"3C"), fromLoading);
+    }
+}
+
+TEST(CardPictures, AMissingPictureFallsBackToTheLastUsableOneOfThatCode) {
+    FakeCards steer;
+    CardLibrary lib;
+    ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
+    const QImage before = lib.bilder(u"2A", 71, 96, 1, 1.5f);
+    steer.set(u"2A", Bits8);
+    const QImage changed = lib.bilder(u"2A", 71, 96, 1, 1.5f);
+    steer.set(u"2A", Null);
+    EXPECT_EQ(lib.bilder(u"2A", 71, 96, 1, 1.5f), changed);
+    EXPECT_NE(changed, before);
+    // Other codes are untouched by the miss.
+    EXPECT_EQ(lib.holen(u"2B").size(), QSize(71, 96));
+}
+
+TEST(CardPictures, BilderKeysTheCornersAndScalesToTheTruncatedSize) {
+    FakeCards steer;
+    CardLibrary lib;
+    ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
+    const QColor key = QColor::fromRgb(cornerKeyColour);
+    const QImage ten = lib.bilder(u"1A", 71, 96, 1, 1.0f);
+    ASSERT_EQ(ten.size(), QSize(71, 96));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(70, 0), QPoint(0, 95), QPoint(70, 95),
+                                QPoint(1, 1), QPoint(69, 94)}) {
+        EXPECT_EQ(at(ten, corner.x(), corner.y()), key);
+    }
+    EXPECT_EQ(at(ten, 2, 0), QColor(Qt::black)); // the frame stays
+    EXPECT_EQ(at(ten, 35, 48), lib.holen(u"1A").pixelColor(35, 48));
+
+    // r = 0 always gives the back, whatever code comes with it.
+    EXPECT_EQ(lib.bilder(u"1A", 71, 96, 0, 1.0f).pixelColor(35, 48),
+              lib.holen(u"01").pixelColor(35, 48));
+
+    const struct {
+        float faktor;
+        QSize size;
+    } sizes[] = {{1.0f, {71, 96}}, {1.5f, {106, 144}}, {1.7f, {120, 163}}, {2.0f, {142, 192}}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.faktor);
+        EXPECT_EQ(cardPictureSize(71, 96, s.faktor), s.size);
+        const QImage scaled = lib.bilder(u"4D", 71, 96, 1, s.faktor);
+        ASSERT_EQ(scaled.size(), s.size);
+        EXPECT_EQ(at(scaled, 0, s.size.height() - 1), key);
+    }
+}
+
+} // namespace

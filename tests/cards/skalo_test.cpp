@@ -1,0 +1,159 @@
+// The card library itself: what holkarte answers, and what its pictures show.
+#include "cardlib/skalo.h"
+#include "table/cardpictures.h"
+
+#include <QSet>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <queue>
+
+namespace {
+
+using THOL = unsigned char* (*)(const char16_t*);
+
+class Skalo : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(direct, nullptr) << dlerror();
+        holkarte = reinterpret_cast<THOL>(dlsym(direct, "holkarte"));
+        ASSERT_NE(holkarte, nullptr);
+        ASSERT_TRUE(cards.laden(QStringLiteral(SKALO_PATH)));
+    }
+
+    void TearDown() override {
+        if (direct != nullptr) {
+            dlclose(direct);
+        }
+    }
+
+    void* direct = dlopen(SKALO_PATH, RTLD_NOW);
+    THOL holkarte = nullptr;
+    CardLibrary cards;
+};
+
+bool isRedInk(QColor c) {
+    return c.red() > 150 && c.green() < 90 && c.blue() < 90;
+}
+bool isBlackInk(QColor c) {
+    return c.red() < 50 && c.green() < 50 && c.blue() < 50;
+}
+
+// Connected areas of ink of more than a few pixels: each pip and each glyph of
+// the corner indices is one.
+int inkAreas(const QImage& picture, bool (*ink)(QColor)) {
+    const int w = picture.width();
+    const int h = picture.height();
+    std::vector<char> seen(size_t(w * h), 0);
+    int areas = 0;
+    for (int y0 = 0; y0 < h; ++y0) {
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[size_t(y0 * w + x0)] || !ink(picture.pixelColor(x0, y0))) {
+                continue;
+            }
+            int size = 0;
+            std::queue<QPoint> todo;
+            todo.emplace(x0, y0);
+            seen[size_t(y0 * w + x0)] = 1;
+            while (!todo.empty()) {
+                const QPoint p = todo.front();
+                todo.pop();
+                ++size;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h ||
+                        seen[size_t(q.y() * w + q.x())] || !ink(picture.pixelColor(q))) {
+                        continue;
+                    }
+                    seen[size_t(q.y() * w + q.x())] = 1;
+                    todo.push(q);
+                }
+            }
+            areas += size >= 20 ? 1 : 0; // not antialiased scraps of serifs
+        }
+    }
+    return areas;
+}
+
+TEST_F(Skalo, AnswersOnlyTheFiftyThreeCodes) {
+    const char16_t* unknown[] = {u"",   u"0", u"00", u"02",  u"10",  u"1E", u"1a",
+                                 u"50", u"1", u" 1", u"111", u"01 ", u"A1"};
+    for (const char16_t* code : unknown) {
+        SCOPED_TRACE(QString::fromUtf16(code).toStdString());
+        EXPECT_EQ(holkarte(code), nullptr);
+    }
+    EXPECT_EQ(holkarte(nullptr), nullptr);
+
+    unsigned char* block = holkarte(u"3C");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 'B');
+    EXPECT_EQ(block[1], 'M');
+    std::free(block); // the convention: the caller frees with free()
+}
+
+TEST_F(Skalo, EveryPictureHasItsSizePlainCornersAndItsOwnLook) {
+    std::vector<QImage> seen;
+    for (const QString& code : allCardCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        const QImage picture = cards.holen(code);
+        ASSERT_EQ(picture.size(), QSize(skaloWidth, skaloHeight));
+        const QColor corner = picture.pixelColor(0, 0);
+        EXPECT_EQ(picture.pixelColor(skaloWidth - 1, 0), corner);
+        EXPECT_EQ(picture.pixelColor(0, skaloHeight - 1), corner);
+        EXPECT_EQ(picture.pixelColor(skaloWidth - 1, skaloHeight - 1), corner);
+        // The outline runs along the edges, so the card itself reaches them.
+        EXPECT_NE(picture.pixelColor(skaloWidth / 2, 0), corner);
+        EXPECT_NE(picture.pixelColor(0, skaloHeight / 2), corner);
+        for (const QImage& other : seen) {
+            EXPECT_NE(picture, other);
+        }
+        seen.push_back(picture);
+    }
+}
+
+TEST_F(Skalo, NumberCardsShowTheirPipsAndIndicesInTheSuitColour) {
+    // Suits 1 and 2 are black (clubs, spades), 3 and 4 red (hearts, diamonds).
+    for (int suit = 1; suit <= 4; ++suit) {
+        const bool red = suit >= 3;
+        for (int value = 1; value <= 10; ++value) {
+            const QString code = QString::number(suit) + QString::number(value, 16).toUpper();
+            SCOPED_TRACE(code.toStdString());
+            const QImage picture = cards.holen(code);
+            const auto ink = red ? isRedInk : isBlackInk;
+            const int indexGlyphs = value == 10 ? 2 : 1;
+            // The pips, each index's value and its small suit symbol, twice.
+            const int pips = value == 1 ? 1 : value;
+            EXPECT_EQ(inkAreas(picture, ink), pips + 2 * indexGlyphs + 2);
+            EXPECT_EQ(inkAreas(picture, red ? isBlackInk : isRedInk), 0);
+        }
+    }
+}
+
+TEST_F(Skalo, CourtCardsArePicturesNotLetters) {
+    for (const char16_t* code : {u"1B", u"2C", u"3D", u"4B"}) {
+        SCOPED_TRACE(QString::fromUtf16(code).toStdString());
+        const QImage picture = cards.holen(QStringView(code));
+        // Many colours inside the court frame: robe, skin, gold, trim.
+        QSet<QRgb> colours;
+        for (int y = 30; y < skaloHeight - 30; y += 2) {
+            for (int x = 35; x < skaloWidth - 35; x += 2) {
+                colours.insert(picture.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 60);
+        // Printed double-ended: the picture turned half round looks the same
+        // everywhere but in a few antialiased pixels.
+        const QImage turned = picture.mirrored(true, true);
+        int differing = 0;
+        for (int y = 0; y < skaloHeight; ++y) {
+            for (int x = 0; x < skaloWidth; ++x) {
+                const QColor a = picture.pixelColor(x, y);
+                const QColor b = turned.pixelColor(x, y);
+                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) > 60;
+            }
+        }
+        EXPECT_LT(differing, skaloWidth * skaloHeight / 50);
+    }
+}
+
+} // namespace

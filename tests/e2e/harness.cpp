@@ -1,0 +1,281 @@
+#include "tests/e2e/harness.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace e2e {
+
+bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit,
+               std::chrono::milliseconds every) {
+    QDeadlineTimer deadline(limit);
+    for (;;) {
+        if (cond()) {
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(static_cast<unsigned long>(every.count()));
+    }
+}
+
+// --- X server ----------------------------------------------------------------
+
+XServer::XServer(int width, int height)
+    : size_(width, height) {
+    // -displayfd picks a free display and writes its number to our pipe.
+    server_.setProgram(QStringLiteral("Xvfb"));
+    server_.setArguments(
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+         QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.start();
+    if (!server_.waitForStarted(5000)) {
+        return;
+    }
+    QByteArray out;
+    QDeadlineTimer deadline(15000);
+    while (!out.contains('\n') && !deadline.hasExpired() && server_.state() == QProcess::Running) {
+        server_.waitForReadyRead(int(deadline.remainingTime()));
+        out += server_.readAllStandardOutput();
+    }
+    bool number = false;
+    const int n = out.trimmed().toInt(&number);
+    if (number) {
+        display_ = QStringLiteral(":%1").arg(n);
+    }
+}
+
+XServer::~XServer() {
+    server_.kill();
+    server_.waitForFinished(5000);
+}
+
+std::optional<QByteArray> XServer::tool(const QString& program, const QStringList& args,
+                                        std::chrono::milliseconds limit) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(int(limit.count()))) {
+        p.kill();
+        p.waitForFinished(2000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+std::vector<QString> XServer::windows(const QString& caption) const {
+    const QString pattern =
+        QLatin1Char('^') + QRegularExpression::escape(caption) + QLatin1Char('$');
+    const auto out =
+        tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), pattern});
+    std::vector<QString> ids;
+    if (out) {
+        for (const QByteArray& line : out->split('\n')) {
+            if (!line.trimmed().isEmpty()) {
+                ids.push_back(QString::fromLatin1(line.trimmed()));
+            }
+        }
+    }
+    return ids;
+}
+
+QString XServer::waitWindow(const QString& caption, std::chrono::milliseconds limit) const {
+    QString found;
+    pollUntil(
+        [&] {
+            const auto ids = windows(caption);
+            if (ids.size() == 1) {
+                found = ids.front();
+            }
+            return !found.isEmpty();
+        },
+        limit, 100ms);
+    return found;
+}
+
+QRect XServer::geometry(const QString& window) const {
+    const auto out = tool(QStringLiteral("xdotool"),
+                          {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!out) {
+        return {};
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QByteArray& line : out->split('\n')) {
+        const QList<QByteArray> kv = line.split('=');
+        if (kv.size() != 2) {
+            continue;
+        }
+        const int v = kv[1].trimmed().toInt();
+        if (kv[0] == "X") {
+            x = v;
+        } else if (kv[0] == "Y") {
+            y = v;
+        } else if (kv[0] == "WIDTH") {
+            w = v;
+        } else if (kv[0] == "HEIGHT") {
+            h = v;
+        }
+    }
+    return QRect(x, y, w, h);
+}
+
+void XServer::focus(const QString& window) const {
+    tool(QStringLiteral("xdotool"),
+         {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+}
+
+void XServer::move(QPoint at) const {
+    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                     QString::number(at.x()), QString::number(at.y())});
+}
+
+void XServer::click(QPoint at, int button) const {
+    move(at);
+    tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QString::number(button)});
+}
+
+void XServer::key(const QString& name) const {
+    tool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+}
+
+QImage XServer::screenshot() const {
+    const auto xwd =
+        tool(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"),
+                                     QStringLiteral("-display"), display_});
+    if (!xwd) {
+        return {};
+    }
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
+    if (!convert.waitForStarted(5000)) {
+        return {};
+    }
+    convert.write(*xwd);
+    convert.closeWriteChannel();
+    if (!convert.waitForFinished(20000)) {
+        convert.kill();
+        convert.waitForFinished(2000);
+        return {};
+    }
+    QImage image = QImage::fromData(convert.readAllStandardOutput(), "PNG");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// --- installation ------------------------------------------------------------
+
+Installation::Installation(const Options& options) {
+    if (!dir_.isValid() || !runtime_.isValid()) {
+        return;
+    }
+    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir bin(QStringLiteral(VORLO_BIN_DIR));
+    ok_ = QFile::copy(bin.filePath(QStringLiteral("Vorlo")), program());
+    if (options.cardLibrary) {
+        for (const QString& lib : bin.entryList({QStringLiteral("*Skalo*")}, QDir::Files)) {
+            ok_ = ok_ && QFile::copy(bin.filePath(lib), QDir(folder()).filePath(lib));
+        }
+    }
+    if (options.settings) {
+        QFile f(settingsPath());
+        ok_ = ok_ && f.open(QIODevice::WriteOnly) && f.write(*options.settings) >= 0;
+    }
+}
+
+Installation::~Installation() {
+    for (const auto& run : runs_) {
+        if (run->state() != QProcess::NotRunning) {
+            run->kill();
+            run->waitForFinished(5000);
+        }
+    }
+}
+
+QString Installation::program() const {
+    return QDir(folder()).filePath(QStringLiteral("Vorlo"));
+}
+
+QString Installation::settingsPath() const {
+    return QDir(folder()).filePath(QStringLiteral("BL13~.ini"));
+}
+
+QByteArray Installation::settings() const {
+    QFile f(settingsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QProcess* Installation::start(const XServer& x) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("HOME"), runtime_.path());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // No sound server: the game stays silent and never waits for audio.
+    env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    p->setProcessEnvironment(env);
+    p->setProgram(program());
+    p->setWorkingDirectory(folder());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start();
+    p->waitForStarted(5000);
+    runs_.push_back(std::move(p));
+    return runs_.back().get();
+}
+
+int Installation::runningCopies() const {
+    const QString target = QFileInfo(program()).canonicalFilePath();
+    int n = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        pid.toInt(&numeric);
+        if (!numeric) {
+            continue;
+        }
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (exe == target) {
+            // A zombie has no exe link, so only live processes count.
+            ++n;
+        }
+    }
+    return n;
+}
+
+// --- pictures ----------------------------------------------------------------
+
+QRgb pixel(const QImage& shot, QPoint p) {
+    return shot.pixel(p) & 0xFFFFFF;
+}
+
+void save(const QImage& shot, const QString& name) {
+    QDir().mkpath(QStringLiteral(VORLO_SHOT_DIR));
+    shot.save(QDir(QStringLiteral(VORLO_SHOT_DIR)).filePath(name + QStringLiteral(".png")));
+}
+
+int countColour(const QImage& shot, QRect area, QRgb colour) {
+    int n = 0;
+    area = area.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            n += pixel(shot, {x, y}) == (colour & 0xFFFFFF);
+        }
+    }
+    return n;
+}
+
+} // namespace e2e

@@ -1,0 +1,101 @@
+#pragma once
+// Runs the built program as a player would: copied into a folder of its own
+// (the settings file lies beside it), on a private X server of a given size,
+// driven by real X input and checked by screenshots, the settings file and
+// the process table. Every wait polls with a deadline; every process started
+// here is killed when its owner goes.
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Calls cond until it holds or the time is up; true when it held.
+bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit,
+               std::chrono::milliseconds every = 50ms);
+
+// An Xvfb server on a free display number, without a window manager.
+class XServer {
+public:
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return !display_.isEmpty(); }
+    const QString& display() const { return display_; } // ":N"
+    QSize size() const { return size_; }
+
+    // Runs an X client tool to its end on this display; its standard output,
+    // or nullopt when it failed or took longer than the limit.
+    std::optional<QByteArray> tool(const QString& program, const QStringList& args,
+                                   std::chrono::milliseconds limit = 10s) const;
+
+    // Top-level windows whose name is exactly caption, visible ones only.
+    std::vector<QString> windows(const QString& caption) const;
+    // Waits until exactly one such window is mapped; its id or empty.
+    QString waitWindow(const QString& caption, std::chrono::milliseconds limit = 20s) const;
+    QRect geometry(const QString& window) const;
+
+    void focus(const QString& window) const;
+    void move(QPoint at) const;
+    void click(QPoint at, int button = 1) const;
+    void key(const QString& name) const;
+    // The whole screen; a null image when it could not be taken.
+    QImage screenshot() const;
+
+private:
+    QProcess server_;
+    QString display_;
+    QSize size_;
+};
+
+// The program copied into a fresh folder, with or without its card library
+// and settings file, and the runs of it.
+class Installation {
+public:
+    struct Options {
+        bool cardLibrary = true;
+        std::optional<QByteArray> settings; // content of BL13~.ini
+    };
+    explicit Installation(const Options& options);
+    ~Installation();
+    bool ok() const { return ok_; }
+
+    QString folder() const { return dir_.path(); }
+    QString program() const;
+    QString settingsPath() const;
+    QByteArray settings() const;
+
+    // Starts the program on the display; the process is killed when the
+    // installation goes.
+    QProcess* start(const XServer& x);
+    // Processes now running the copied program.
+    int runningCopies() const;
+
+private:
+    QTemporaryDir dir_;
+    QTemporaryDir runtime_; // private XDG_RUNTIME_DIR and HOME of the runs
+    bool ok_ = false;
+    std::vector<std::unique_ptr<QProcess>> runs_;
+};
+
+// Screenshot helpers.
+QRgb pixel(const QImage& shot, QPoint p);
+// The screenshot is saved under the build folder's e2e-shots/NAME.png.
+void save(const QImage& shot, const QString& name);
+// How many pixels of the rectangle have exactly this colour.
+int countColour(const QImage& shot, QRect area, QRgb colour);
+
+} // namespace e2e

@@ -1,0 +1,333 @@
+#include "tests/game/fake_table.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace gametest {
+
+using game::Point;
+using game::Rect;
+
+FakeTable::FakeTable(float faktor, int w, int h)
+    : w_(w)
+    , h_(h)
+    , faktor_(faktor) {
+    const int bw = game::scaled(191, faktor);
+    const int bh = game::scaled(109, faktor);
+    els_[idx(Element::brett)].r = {(w - bw) / 2, h - bh - 150 + game::cut(20, faktor), bw, bh};
+    const Rect b = els_[idx(Element::brett)].r;
+    const int pw = game::scaled(29, faktor);
+    const int ph = game::scaled(27, faktor);
+    for (const Element p : {Element::pfeil, Element::pfeil2})
+        els_[idx(p)].r = {b.left + (bw - pw) / 2, b.top + (bh - ph) / 2, pw, ph};
+    const Rect card{0, 0, game::cut(71, faktor), game::cut(96, faktor)};
+    for (int i = 0; i < game::cardCount; ++i)
+        els_[static_cast<std::size_t>(i)].r = card;
+    els_[idx(Element::rck)].r = card;
+    for (const Element f : {Element::rahmen0, Element::rahmen1})
+        els_[idx(f)].r = {0, 0, game::scaled(71, faktor), game::scaled(96, faktor)};
+    els_[idx(Element::txt)].visible = true;
+    for (const Element e :
+         {Element::brett, Element::pfeil, Element::pfeil2, Element::txt, Element::schrift,
+          Element::pulb, Element::puly, Element::pub, Element::puy, Element::Lwert, Element::Label1,
+          Element::LZeit, Element::Label2, Element::rck})
+        z_.push_back(e);
+    for (int i = 0; i < game::cardCount; ++i)
+        z_.push_back(game::cardElement(i));
+    z_.push_back(Element::rahmen0);
+    z_.push_back(Element::rahmen1);
+}
+
+void FakeTable::at(std::uint64_t time, std::function<void()> fn) {
+    events_.emplace(std::pair{time, seq_++}, std::move(fn));
+}
+
+void FakeTable::bringToFront(Element e) {
+    z_.erase(std::find(z_.begin(), z_.end(), e));
+    z_.push_back(e);
+}
+
+int FakeTable::zIndex(Element e) const {
+    return static_cast<int>(std::find(z_.begin(), z_.end(), e) - z_.begin());
+}
+
+void FakeTable::setTimerInterval(game::Timer t, unsigned ms) {
+    TimerState& s = timer(t);
+    s.interval = ms;
+    s.due = now_ + ms;
+}
+
+void FakeTable::bilder(Element card, const std::string& code, int w, int h, int) {
+    ElementState& s = els_[idx(card)];
+    s.code = code;
+    s.r.width = game::cut(w, faktor_);
+    s.r.height = game::cut(h, faktor_);
+}
+
+void FakeTable::sound(const char* name, game::SoundMode mode, bool) {
+    sounds.push_back({name ? name : "", mode, now_});
+    if (name && mode == game::SoundMode::toEnd) {
+        // The caller is held; events arriving meanwhile wait for a pump.
+        const auto it = soundLength.find(name);
+        now_ += it == soundLength.end() ? 100 : it->second;
+    }
+}
+
+std::optional<std::uint64_t> FakeTable::nextDue() const {
+    std::optional<std::uint64_t> next;
+    auto consider = [&](std::uint64_t t) {
+        if (!next || t < *next)
+            next = t;
+    };
+    if (!events_.empty())
+        consider(events_.begin()->first.first);
+    for (const TimerState& t : timers_)
+        if (t.interval > 0 && !t.running)
+            consider(t.due);
+    return next;
+}
+
+bool FakeTable::deliverOne() {
+    // The earliest due event; timers before script entries of the same time.
+    int timerIndex = -1;
+    for (int i = 0; i < 2; ++i) {
+        const TimerState& t = timers_[static_cast<std::size_t>(i)];
+        if (t.interval > 0 && !t.running && t.due <= now_ &&
+            (timerIndex < 0 || t.due < timers_[static_cast<std::size_t>(timerIndex)].due))
+            timerIndex = i;
+    }
+    const auto ev = events_.begin();
+    const bool scriptDue = ev != events_.end() && ev->first.first <= now_;
+    if (timerIndex >= 0 &&
+        (!scriptDue || timers_[static_cast<std::size_t>(timerIndex)].due <= ev->first.first)) {
+        TimerState& t = timers_[static_cast<std::size_t>(timerIndex)];
+        t.due = now_ + t.interval;
+        t.running = true;
+        if (game_) {
+            if (timerIndex == 0)
+                game_->Timer1Timer();
+            else
+                game_->Timer3Timer();
+        }
+        timers_[static_cast<std::size_t>(timerIndex)].running = false;
+    } else if (scriptDue) {
+        std::function<void()> fn = std::move(ev->second);
+        events_.erase(ev);
+        fn();
+    } else {
+        return false;
+    }
+    if (afterEvent)
+        afterEvent(depth_ == 1);
+    return true;
+}
+
+void FakeTable::pumpUntil(std::uint64_t deadline, const std::function<bool()>& stop) {
+    ++depth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{depth_};
+    for (;;) {
+        while (deliverOne()) {
+        }
+        if (stop() || now_ >= deadline)
+            return;
+        const auto next = nextDue();
+        if (!next) {
+            if (deadline == std::numeric_limits<std::uint64_t>::max())
+                throw std::logic_error("a wait that nothing can end");
+            now_ = deadline;
+        } else {
+            now_ = std::max(now_, std::min(*next, deadline));
+        }
+    }
+}
+
+void FakeTable::runUntil(std::uint64_t until) {
+    pumpUntil(until, [] { return false; });
+}
+
+void FakeTable::runIdle(std::uint64_t limit) {
+    pumpUntil(now_ + limit, [this] {
+        return events_.empty() && timers_[0].interval == 0 && timers_[1].interval == 0;
+    });
+}
+
+std::optional<Element> FakeTable::hit(Point p) const {
+    if (!inside(p))
+        return std::nullopt;
+    for (auto it = z_.rbegin(); it != z_.rend(); ++it) {
+        const Element e = *it;
+        const bool clickable = game::isCard(e) || e == Element::rahmen0 || e == Element::rahmen1 ||
+                               e == Element::pfeil || e == Element::pfeil2 || e == Element::brett ||
+                               e == Element::rck;
+        const ElementState& s = el(e);
+        if (clickable && s.visible && p.x >= s.r.left && p.x < s.r.right() && p.y >= s.r.top &&
+            p.y < s.r.top + s.r.height)
+            return e;
+    }
+    return std::nullopt;
+}
+
+void FakeTable::click(Point p) {
+    if (!inside(p))
+        return; // outside the window: removed cards lie there
+    const auto e = hit(p);
+    if (!e) {
+        game_->Image1Click();
+    } else if (game::isCard(*e)) {
+        game_->genClick(*e);
+    } else if (*e == Element::rahmen0 || *e == Element::rahmen1) {
+        game_->xClick(*e);
+    } else if (*e == Element::pfeil) {
+        game_->zusClick();
+    } else if (*e == Element::pfeil2) {
+        game_->pfeil2Click();
+    } else if (*e == Element::brett) {
+        const Rect b = el(Element::brett).r;
+        game_->brettMouseDown(p.x - b.left, p.y - b.top);
+    }
+}
+
+void FakeTable::doubleClick(Point p) {
+    click(p);
+    const auto e = hit(p);
+    if (!e)
+        return;
+    if (game::isCard(*e)) {
+        game_->gendClick(*e);
+    } else if (*e == Element::rahmen0 || *e == Element::rahmen1) {
+        game_->yClick(*e);
+    } else if (*e == Element::brett) {
+        const Rect b = el(Element::brett).r;
+        game_->brettMouseDown(p.x - b.left, p.y - b.top);
+    }
+}
+
+Point FakeTable::centre(Element e) const {
+    const Rect r = el(e).r;
+    return {r.left + r.width / 2, r.top + r.height / 2};
+}
+
+void FakeTable::clickElement(Element e) {
+    click(centre(e));
+}
+void FakeTable::doubleClickElement(Element e) {
+    doubleClick(centre(e));
+}
+
+// --- whole-state check -------------------------------------------------------
+
+namespace {
+
+// For every slot the (up to two) slots of the row below that lie on it.
+const std::array<std::array<int, 2>, game::pyramidCards>& coveredBy() {
+    static const auto table = [] {
+        std::array<std::array<int, 2>, game::pyramidCards> t{};
+        for (auto& pair : t)
+            pair = {-1, -1};
+        for (int below = 0; below < game::pyramidCards; ++below) {
+            const game::Links l = game::coverLinks(below);
+            for (const int s : {l.lks, l.rts})
+                if (s >= 0)
+                    t[static_cast<std::size_t>(s)][t[static_cast<std::size_t>(s)][0] < 0 ? 0 : 1] =
+                        below;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::string checkTable(const game::Spiel& g, const FakeTable& t, bool strict) {
+    std::ostringstream err;
+    std::array<int, game::cardCount> seen{};
+    for (int i = 0; i < game::cardCount; ++i) {
+        const Element e = g.karte[static_cast<std::size_t>(i)];
+        if (!game::isCard(e) || seen[static_cast<std::size_t>(game::cardNumber(e))]++)
+            err << "karte is no permutation at " << i << "; ";
+        else if (g.lage(e) != i)
+            err << "deal position of element " << game::cardNumber(e) << " wrong; ";
+    }
+    // A redeal copies the waste onto the stock before it empties the waste,
+    // so only a table at rest keeps each card in one list.
+    std::array<int, game::cardCount> inList{};
+    for (const auto* list : {&g.aoil, &g.aoir}) {
+        std::array<int, game::cardCount> once{};
+        for (const Element e : *list) {
+            const auto n = static_cast<std::size_t>(game::cardNumber(e));
+            if (!game::isCard(e) || once[n]++)
+                err << "card twice in one list; ";
+            else if (inList[n]++ && strict)
+                err << "card in both lists; ";
+        }
+    }
+    if (g.pu < 0)
+        err << "score below 0; ";
+    if (g.da > 3)
+        err << "da " << int(g.da) << "; ";
+    if (!strict)
+        return err.str();
+
+    const int w = t.clientWidth();
+    const auto& geo = g.geometrie();
+    std::array<bool, game::pyramidCards> liegt{}; // slot still holds its card
+    int remaining = 0;
+    for (int pos = 0; pos < game::cardCount; ++pos) {
+        const Element e = g.karte[static_cast<std::size_t>(pos)];
+        const int n = game::cardNumber(e);
+        const bool offScreen = t.left(e) == -g.breitf || t.left(e) == w;
+        if (pos < game::pyramidCards) {
+            const Point at = geo.slot(pos, w);
+            if (t.left(e) == at.x && t.top(e) == at.y) {
+                liegt[static_cast<std::size_t>(pos)] = true;
+                ++remaining;
+            } else if (!offScreen || t.top(e) != at.y) {
+                err << "pyramid card " << pos << " neither in place nor removed; ";
+            }
+            if (inList[static_cast<std::size_t>(n)])
+                err << "pyramid card " << pos << " on a pile list; ";
+        } else {
+            const bool onStock = t.left(e) == g.stelle.x && t.top(e) == g.stelle.y;
+            const bool onWaste = t.left(e) == g.stelle2.x && t.top(e) == g.stelle2.y;
+            const bool listed = inList[static_cast<std::size_t>(n)] != 0;
+            const bool inStock = std::find(g.aoil.begin(), g.aoil.end(), e) != g.aoil.end();
+            if (listed && inStock != onStock)
+                err << "stock list and place disagree for position " << pos << "; ";
+            if (listed && !inStock && !onWaste)
+                err << "waste card " << pos << " not on the waste place; ";
+            if (!listed && !(offScreen && t.top(e) == g.stelle.y))
+                err << "pile card " << pos << " neither on a pile nor removed; ";
+        }
+    }
+    if (remaining != g.rest)
+        err << "rest " << g.rest << " but " << remaining << " pyramid cards lie; ";
+    for (int s = 0; s < game::pyramidCards; ++s) {
+        if (!liegt[static_cast<std::size_t>(s)])
+            continue;
+        int covering = 0;
+        for (const int below : coveredBy()[static_cast<std::size_t>(s)])
+            covering += below >= 0 && liegt[static_cast<std::size_t>(below)];
+        const Element e = g.karte[static_cast<std::size_t>(s)];
+        const auto& rec = g.kart[static_cast<std::size_t>(t.tag(e))];
+        if (rec.gsp != covering)
+            err << "gsp of slot " << s << " is " << int(rec.gsp) << ", covered by " << covering
+                << "; ";
+        if (g.lauf && t.cursor(e) != (covering == 0 ? game::clickCursor : game::idleCursor))
+            err << "cursor of slot " << s << " wrong; ";
+    }
+    for (const auto* list : {&g.aoil, &g.aoir})
+        for (std::size_t i = 1; i < list->size(); ++i)
+            if (t.zIndex((*list)[i - 1]) > t.zIndex((*list)[i]))
+                err << "pile list out of z-order; ";
+    if (g.lauf && t.visible(Element::pfeil) != !g.aoil.empty())
+        err << "turn arrow shown " << t.visible(Element::pfeil) << " with stock of "
+            << g.aoil.size() << "; ";
+    return err.str();
+}
+
+} // namespace gametest

@@ -1,0 +1,63 @@
+// The application's event dispatch survives an exception from a handler.
+#include "platform/application.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class Thrower : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw std::runtime_error("In /x/BL13~.ini kann nicht geschrieben werden");
+        }
+        if (event->type() == QEvent::Type(QEvent::User + 1)) {
+            ++delivered;
+            return true;
+        }
+        return QObject::event(event);
+    }
+    int delivered = 0;
+};
+
+class Dispatch : public testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<platform::Application>(argc, argv);
+        app->setErrorReporter([this](const QString& text) { shown.push_back(text); });
+    }
+    void TearDown() override { app.reset(); }
+
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<platform::Application> app;
+    QStringList shown;
+};
+
+TEST_F(Dispatch, AnExceptionInAnEventIsShownAndTheLoopGoesOn) {
+    Thrower target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::Type(QEvent::User + 1)));
+    // A throwing slot behind a timer, then the loop's own end.
+    QTimer::singleShot(0, app.get(), [] { throw std::runtime_error("zweiter Fehler"); });
+    QTimer::singleShot(0, app.get(), [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(app->exec(), 7);
+    EXPECT_EQ(shown,
+              (QStringList{"In /x/BL13~.ini kann nicht geschrieben werden", "zweiter Fehler"}));
+    EXPECT_EQ(target.delivered, 1);
+}
+
+TEST_F(Dispatch, GuardedReportsAndTellsWhetherItThrew) {
+    int ran = 0;
+    EXPECT_TRUE(platform::Application::guarded([&] { ++ran; }));
+    EXPECT_FALSE(platform::Application::guarded([] { throw 42; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(shown, QStringList{"Unbekannter Fehler"});
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "tests/scores/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_child {
+namespace {
+
+int waitFor(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return 255;
+        }
+    }
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 255;
+}
+
+constexpr uid_t nobody = 65534;
+
+} // namespace
+
+int run(const std::function<int()>& step) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(step());
+    }
+    return child < 0 ? 255 : waitFor(child);
+}
+
+int runUnprivileged(const std::function<int()>& step) {
+    return run([&] {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+            return 254;
+        }
+        return step();
+    });
+}
+
+pid_t start(const std::function<void()>& step) {
+    const pid_t child = fork();
+    if (child == 0) {
+        step();
+        _exit(0);
+    }
+    return child;
+}
+
+void kill(pid_t child) {
+    if (child <= 0) {
+        return; // never a process group or every process
+    }
+    ::kill(child, SIGKILL);
+    waitFor(child);
+}
+
+} // namespace testing_child

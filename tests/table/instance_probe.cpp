@@ -1,0 +1,30 @@
+// A stand-in for a running game in the single-instance tests: takes the guard,
+// prints "held" (or "busy") and answers later starts until it is killed.
+// Usage: instance_probe NAME SCOPE iconic|normal
+#include "platform/instance.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        return 2;
+    }
+    platform::SingleInstance guard(QString::fromLocal8Bit(argv[1]),
+                                   QString::fromLocal8Bit(argv[2]));
+    if (!guard.acquire()) {
+        std::puts("busy");
+        return 1;
+    }
+    const bool iconic = QByteArray(argv[3]) == "iconic";
+    guard.listen([iconic] { return iconic; },
+                 [] {
+                     std::puts("raised");
+                     std::fflush(stdout);
+                 });
+    std::puts(guard.guarded() ? "held" : "unguarded");
+    std::fflush(stdout);
+    return app.exec();
+}

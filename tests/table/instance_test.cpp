@@ -1,0 +1,146 @@
+#include "platform/instance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A unique guard name per test, so parallel test runs never meet.
+QString uniqueName() {
+    return QStringLiteral("vorlo-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// Another process holding the guard; killed when the test ends.
+class Probe {
+public:
+    Probe(const QString& name, const QString& scope, const char* state) {
+        process_.setProgram(QStringLiteral(VORLO_INSTANCE_PROBE));
+        process_.setArguments({name, scope, QString::fromLatin1(state)});
+        process_.start();
+    }
+    ~Probe() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    // Reads lines until one equals want or the deadline passes.
+    bool expectLine(const QByteArray& want, int ms = 5000) {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            while (process_.canReadLine()) {
+                if (process_.readLine().trimmed() == want) {
+                    return true;
+                }
+            }
+            if (!process_.waitForReadyRead(int(deadline.remainingTime()))) {
+                break;
+            }
+        }
+        return false;
+    }
+    void killHard() {
+        process_.kill(); // SIGKILL: no destructor, no cleanup
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QProcess process_;
+};
+
+TEST(SingleInstance, SecondStartOfTheSameUserAndDisplayIsRefused) {
+    const QString name = uniqueName();
+    Probe first(name, QStringLiteral("x11:7"), "normal");
+    ASSERT_TRUE(first.expectLine("held"));
+
+    platform::SingleInstance second(name, QStringLiteral("x11:7"));
+    EXPECT_FALSE(second.acquire());
+    EXPECT_FALSE(second.guarded());
+
+    platform::SingleInstance otherDisplay(name, QStringLiteral("x11:8"));
+    EXPECT_TRUE(otherDisplay.acquire());
+    EXPECT_TRUE(otherDisplay.guarded());
+}
+
+TEST(SingleInstance, KernelReleasesTheGuardOfAKilledProcess) {
+    const QString name = uniqueName();
+    Probe first(name, QStringLiteral("s"), "normal");
+    ASSERT_TRUE(first.expectLine("held"));
+    first.killHard();
+
+    platform::SingleInstance next(name, QStringLiteral("s"));
+    EXPECT_TRUE(next.acquire());
+    EXPECT_TRUE(next.guarded());
+    // The socket the killed process left behind is replaced.
+    EXPECT_TRUE(next.listen([] { return false; }, [] {}));
+}
+
+struct StateCase {
+    const char* probeState;
+    platform::SingleInstance::Remote expected;
+};
+
+class SingleInstanceState : public testing::TestWithParam<StateCase> {};
+
+TEST_P(SingleInstanceState, LaterStartLearnsTheWindowStateAndRaisesIt) {
+    const QString name = uniqueName();
+    Probe first(name, QStringLiteral("s"), GetParam().probeState);
+    ASSERT_TRUE(first.expectLine("held"));
+
+    platform::SingleInstance second(name, QStringLiteral("s"));
+    ASSERT_FALSE(second.acquire());
+    EXPECT_EQ(second.askState(), GetParam().expected);
+    EXPECT_TRUE(second.askRaise());
+    EXPECT_TRUE(first.expectLine("raised"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SingleInstanceState,
+    testing::Values(StateCase{"iconic", platform::SingleInstance::Remote::iconic},
+                    StateCase{"normal", platform::SingleInstance::Remote::normal}));
+
+TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
+    platform::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
+    EXPECT_EQ(lonely.askState(500), platform::SingleInstance::Remote::none);
+    EXPECT_FALSE(lonely.askRaise(500));
+}
+
+TEST(SingleInstance, LockFileLiesInAPrivateFolder) {
+    platform::SingleInstance guard(uniqueName(), QStringLiteral("x11:0"));
+    ASSERT_TRUE(guard.acquire());
+    ASSERT_TRUE(guard.guarded());
+    const QFileInfo lock(guard.lockPath());
+    EXPECT_TRUE(lock.exists());
+    EXPECT_FALSE(lock.dir().path().isEmpty());
+    EXPECT_EQ(QFile::permissions(lock.dir().path()) &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                   QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+}
+
+TEST(SingleInstance, DisplayScopeIgnoresTheScreenNumber) {
+    const bool had = qEnvironmentVariableIsSet("DISPLAY");
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":42.0");
+    const QString withScreen = platform::SingleInstance::currentDisplayScope();
+    qputenv("DISPLAY", ":42");
+    const QString without = platform::SingleInstance::currentDisplayScope();
+    qputenv("DISPLAY", ":43");
+    const QString other = platform::SingleInstance::currentDisplayScope();
+    if (had) {
+        qputenv("DISPLAY", saved);
+    } else {
+        qunsetenv("DISPLAY");
+    }
+    EXPECT_EQ(withScreen, without);
+    EXPECT_NE(without, other);
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+// The main window and the notice dialog on Qt's offscreen platform: real
+// elements, real input through Qt Test, the settings in a temporary folder
+// and a sound output that only records what it is asked to play.
+#include "controls/farbbutton.h"
+#include "platform/cursors.h"
+#include "platform/pump.h"
+#include "platform/soundplayer.h"
+#include "resources/resources.h"
+#include "scores/unitbl.h"
+#include "table/Unit1.h"
+#include "table/Unit2.h"
+#include "table/formresize.h"
+#include "table/sound.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every sound as a tiny WAVE file whose length tells its name back.
+const QStringList soundNames = {u"anf"_qs,  u"arrow"_qs, u"bite"_qs,   u"click"_qs,
+                                u"ende"_qs, u"f3"_qs,    u"karten"_qs, u"los"_qs,
+                                u"los2"_qs, u"ut"_qs,    u"zsch"_qs};
+
+QByteArray tinyWave(int frames) {
+    QByteArray pcm(frames * 2, '\0');
+    QByteArray riff;
+    auto u32 = [&riff](quint32 v) {
+        for (int i = 0; i < 4; ++i) {
+            riff.append(char((v >> (8 * i)) & 0xFF));
+        }
+    };
+    auto u16 = [&riff](quint16 v) {
+        riff.append(char(v & 0xFF));
+        riff.append(char(v >> 8));
+    };
+    riff += "RIFF";
+    u32(36 + quint32(pcm.size()));
+    riff += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    riff += "data";
+    u32(quint32(pcm.size()));
+    return riff + pcm;
+}
+
+struct Played {
+    QString name;
+    platform::PlayMode mode;
+};
+
+class RecordingOutput : public platform::SoundOutput {
+public:
+    void play(std::shared_ptr<const platform::WaveClip> clip, platform::PlayMode mode) override {
+        const int index = int(clip->pcm.size() / 2) - 1;
+        played.push_back({soundNames.value(index), mode});
+    }
+    void stop() override { ++stops; }
+    std::vector<Played> played;
+    int stops = 0;
+};
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        writeSettings("[Setup]\nPRZ=1.5\nTon=1\n");
+        bl = std::make_unique<scores::UnitBL>(dir.path(), QLocale::c());
+        faktor = bl->BLLesen();
+        sounds = std::make_unique<SoundEffects>(
+            output, [this] { return bl->BLTon; },
+            [](QStringView name) {
+                const qsizetype i = soundNames.indexOf(name.toString().toLower());
+                return i < 0 ? QByteArray() : tinyWave(int(i) + 1);
+            });
+        form = std::make_unique<TForm1>(faktor, *bl, *sounds);
+        form2 = std::make_unique<TForm2>([this] { form->endProgram(); });
+        form->setNotice(form2.get());
+    }
+    void TearDown() override {
+        form2.reset();
+        form.reset();
+    }
+    void writeSettings(const QByteArray& text) {
+        QFile f(dir.filePath(u"BL13~.ini"_qs));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray settings() const {
+        QFile f(dir.filePath(u"BL13~.ini"_qs));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void showAndSettle() {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        plat::pumpFor(50ms);
+        output.played.clear();
+    }
+    QStringList playedNames() const {
+        QStringList names;
+        for (const Played& p : output.played) {
+            names << p.name;
+        }
+        return names;
+    }
+    static bool samePicture(const QImage& a, const QImage& b) {
+        return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<scores::UnitBL> bl;
+    float faktor = 1.5f;
+    RecordingOutput output;
+    std::unique_ptr<SoundEffects> sounds;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm2> form2;
+};
+
+TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->geometry(), work);
+    EXPECT_EQ(form->windowTitle(), u"Form1"_qs);
+    EXPECT_EQ(form->Image1->geometry(), form->rect());
+    EXPECT_EQ(form->Label7->caption(), u"QVX-Software   Version 1.0"_qs);
+    EXPECT_EQ(form->Label7->pos(), QPoint(320, 18));
+    EXPECT_EQ(form->Label9->caption(), QString());
+    EXPECT_EQ(form->brett->size(), QSize(286, 164));
+    EXPECT_EQ(form->pfeil->size(), QSize(44, 40));
+    EXPECT_EQ(form->rahmen[0]->size(), QSize(106, 144));
+    EXPECT_EQ(form->rahmen[0]->cursorId(), 99);
+    EXPECT_EQ(form->obenl->geometry(), QRect(0, 0, 33, 60));
+    EXPECT_EQ(form->obenm->geometry(), QRect(33, 0, work.width() - 66, 60));
+    EXPECT_EQ(form->sym->pos(), QPoint(10, 15));
+    EXPECT_EQ(form->txt->y(), 175);
+    EXPECT_TRUE(form->Gut());
+    EXPECT_EQ(form->rck->size(), QSize(106, 144));
+    const auto& g = form->spiel();
+    EXPECT_EQ(g.breitf, 106);
+    EXPECT_EQ(g.hochf, 144);
+    EXPECT_EQ(g.ab, 30);
+    EXPECT_EQ(g.oben, 525);
+    for (auto* k : form->karte) {
+        EXPECT_FALSE(k->isShown());
+    }
+    // The elements stand where the layout puts them for this client size.
+    EXPECT_EQ(form->aus->pos(), QPoint(work.width() - 50, 10));
+    EXPECT_EQ(form->min->pos(), QPoint(work.width() - 95, 10));
+    EXPECT_EQ(form->lsp->pos(), QPoint(work.width() - 140, 10));
+    EXPECT_EQ(form->start->pos(),
+              QPoint((work.width() - 140) / 2, work.height() - 100 + table::cut(10, faktor)));
+    // Creation starts "anf" in the background.
+    ASSERT_FALSE(output.played.empty());
+    EXPECT_EQ(output.played.front().name, u"anf"_qs);
+    EXPECT_EQ(output.played.front().mode, platform::PlayMode::Async);
+}
+
+TEST_F(MainWindow, FirstShowingSetsTheSoundSwitchAndPlaysTheStartSound) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    plat::pumpFor(50ms);
+    EXPECT_TRUE(samePicture(form->lsp->picture(), res::bitmap(u"lspu")));
+    EXPECT_EQ(form->lsp->hint(), u"Ton (ein)"_qs);
+    ASSERT_FALSE(output.played.empty());
+    EXPECT_EQ(output.played.back().name, u"anf"_qs);
+    EXPECT_EQ(output.played.back().mode, platform::PlayMode::Sync);
+}
+
+TEST_F(MainWindow, SoundSwitchFlipsWithAnyButtonAndShowsItsState) {
+    showAndSettle();
+    const QPoint at = form->lsp->pos();
+    struct Step {
+        Qt::MouseButton button;
+        bool tonAfter;
+        const char16_t* pressed;
+        const char16_t* raised;
+        const char16_t* hint;
+    };
+    const Step steps[] = {
+        {Qt::LeftButton, false, u"lspd", u"lspo", u"Ton (aus)"},
+        {Qt::RightButton, true, u"lspu", u"lsph", u"Ton (ein)"},
+        {Qt::MiddleButton, false, u"lspd", u"lspo", u"Ton (aus)"},
+    };
+    for (const Step& s : steps) {
+        output.played.clear();
+        QTest::mousePress(form->lsp, s.button, {}, QPoint(20, 20));
+        EXPECT_EQ(bl->BLTon, s.tonAfter);
+        EXPECT_EQ(form->lsp->pos(), at + QPoint(1, 1));
+        EXPECT_TRUE(samePicture(form->lsp->picture(), res::bitmap(QStringView(s.pressed))));
+        EXPECT_EQ(form->lsp->hint(), QString::fromUtf16(s.hint));
+        // The click is forced: it sounds also when switching off.
+        ASSERT_EQ(output.played.size(), 1u);
+        EXPECT_EQ(output.played[0].name, u"click"_qs);
+        QTest::mouseRelease(form->lsp, s.button, {}, QPoint(20, 20));
+        EXPECT_EQ(form->lsp->pos(), at);
+        EXPECT_TRUE(samePicture(form->lsp->picture(), res::bitmap(QStringView(s.raised))));
+    }
+    // The switch is not written by itself.
+    EXPECT_TRUE(settings().contains("Ton=1"));
+}
+
+TEST_F(MainWindow, DoubleClickOnTheLoudspeakerSwitchesTwice) {
+    showAndSettle();
+    // Through the window, so the platform turns the second press into a
+    // double click as it does for a real mouse.
+    const QPoint at = form->lsp->geometry().center();
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(bl->BLTon);
+    EXPECT_EQ(playedNames(), QStringList({u"click"_qs, u"click"_qs}));
+}
+
+TEST_F(MainWindow, HintLineNamesTheButtonUnderThePointer) {
+    showAndSettle();
+    struct Case {
+        QWidget* over;
+        QString hint;
+    };
+    const Case cases[] = {
+        {form->aus, u"Beenden"_qs},
+        {form->min, u"Minimieren"_qs},
+        {form->lsp, u"Ton (ein)"_qs},
+        {form->Image1, QString()},
+    };
+    for (const Case& c : cases) {
+        QCursor::setPos(c.over->mapToGlobal(QPoint(c.over->width() / 2, 30)));
+        plat::pumpFor(30ms);
+        EXPECT_EQ(form->Label9->caption(), c.hint);
+        if (!c.hint.isEmpty()) {
+            EXPECT_EQ(form->Label9->x() + form->Label9->width(), form->lsp->x() - 20);
+            EXPECT_EQ(form->Label9->y(), 18);
+        }
+    }
+    // A hint changed under a resting pointer shows without a move.
+    QCursor::setPos(form->lsp->mapToGlobal(QPoint(20, 20)));
+    plat::pumpFor(30ms);
+    form->sHint(form->lsp, u"Ton (aus)"_qs);
+    plat::pumpFor(30ms);
+    EXPECT_EQ(form->Label9->caption(), u"Ton (aus)"_qs);
+}
+
+TEST_F(MainWindow, CloseButtonPressMovesItAndReleaseEndsTheProgram) {
+    showAndSettle();
+    const QPoint at = form->aus->pos();
+    QTest::mousePress(form->aus, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(form->aus->pos(), at + QPoint(1, 1));
+    EXPECT_EQ(playedNames(), QStringList{u"click"_qs});
+    EXPECT_FALSE(form->terminating());
+    QTest::mouseRelease(form->aus, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(form->aus->pos(), at);
+    EXPECT_EQ(output.played.back().name, u"ende"_qs);
+    EXPECT_EQ(output.played.back().mode, platform::PlayMode::Sync);
+    EXPECT_TRUE(form->terminating());
+    EXPECT_FALSE(form->isVisible());
+    // The settings are written when the window goes.
+    writeSettings("");
+    bl->BLTon = true;
+    form2.reset();
+    form.reset();
+    EXPECT_TRUE(settings().contains("PRZ=1.5"));
+    EXPECT_TRUE(settings().contains("Ton=1"));
+}
+
+TEST_F(MainWindow, EscapeEndsTheProgramAndOtherKeysDoNothing) {
+    showAndSettle();
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Space, Qt::Key_F4}) {
+        QTest::keyClick(form.get(), key);
+        EXPECT_FALSE(form->terminating()) << key;
+    }
+    EXPECT_TRUE(output.played.empty());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->terminating());
+    EXPECT_EQ(playedNames(), QStringList{u"ende"_qs});
+}
+
+TEST_F(MainWindow, MinimiseButtonHoldsTheDealAndWritesTheSettings) {
+    showAndSettle();
+    writeSettings("");
+    const QPoint at = form->min->pos();
+    QTest::mousePress(form->min, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(form->min->pos(), at + QPoint(1, 1));
+    QTest::mouseRelease(form->min, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(form->min->pos(), at);
+    EXPECT_TRUE(form->spiel().Stp);
+    EXPECT_GE(output.stops, 1);
+    EXPECT_TRUE(settings().contains("PRZ=1.5"));
+    EXPECT_TRUE(settings().contains("Ton=1"));
+    EXPECT_FALSE(form->terminating());
+}
+
+TEST_F(MainWindow, ActivationTilesBlueAndDeactivationGrey) {
+    showAndSettle();
+    const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
+    const QImage grau = res::bitmap(u"grau").convertToFormat(QImage::Format_RGB32);
+    form->mdactivate();
+    EXPECT_TRUE(form->spiel().Stp);
+    QImage bg = form->Image1->picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(bg.size(), form->size());
+    EXPECT_EQ(bg.pixel(0, 0), grau.pixel(0, 0));
+    EXPECT_EQ(bg.pixel(85, 170), grau.pixel(5, 10));
+    form->mactivate();
+    EXPECT_FALSE(form->spiel().Stp);
+    bg = form->Image1->picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(bg.pixel(85, 170), hig.pixel(5, 10));
+    // No deal runs, so activation starts no dealing sound.
+    EXPECT_FALSE(playedNames().contains(u"karten"_qs));
+}
+
+TEST_F(MainWindow, ElementsReadBackExactlyWhatTheRulesSet) {
+    const game::Element card = game::cardElement(17);
+    form->setLeft(card, -106);
+    form->setTop(card, 777);
+    EXPECT_EQ(form->left(card), -106);
+    EXPECT_EQ(form->top(card), 777);
+    form->setTag(card, 42);
+    EXPECT_EQ(form->tag(card), 42);
+    form->setCursor(card, 100);
+    EXPECT_EQ(form->cursor(card), 100);
+    form->setText(game::Element::Label2, "03:07");
+    EXPECT_EQ(form->text(game::Element::Label2), "03:07");
+    EXPECT_EQ(form->Label2->caption(), u"03:07"_qs);
+    form->setFontColour(game::Element::puly, 8454016);
+    EXPECT_EQ(form->fontColour(game::Element::puly), 8454016u);
+    form->setBounds(game::Element::rahmen1, {5, 6, 106, 144});
+    EXPECT_EQ(form->rahmen[1]->geometry(), QRect(5, 6, 106, 144));
+    form->bilder(card, "1D", 71, 96, 1);
+    EXPECT_EQ(form->karte[17]->size(), QSize(106, 144));
+    EXPECT_TRUE(form->karte[17]->transparent());
+    form->setStartWords("Abbruch");
+    form->setStartColour(10066431);
+    form->repaintStart();
+    EXPECT_EQ(form->clientWidth(), form->width());
+}
+
+TEST_F(MainWindow, TimersCountAnewWhenTheSameIntervalIsSetAgain) {
+    form->setTimerInterval(game::Timer::Timer1, 900);
+    EXPECT_EQ(form->timerInterval(game::Timer::Timer1), 900u);
+    EXPECT_TRUE(form->Timer1->isRunning());
+    form->setTimerInterval(game::Timer::Timer1, 0);
+    EXPECT_FALSE(form->Timer1->isRunning());
+}
+
+TEST_F(MainWindow, PumpingWaitEndsOnTimeAndAtOnceWhenTheProgramEnds) {
+    const std::uint64_t t0 = form->tickCount();
+    form->pause(120);
+    EXPECT_GE(form->tickCount() - t0, 120u);
+    form->endProgram();
+    const std::uint64_t t1 = form->tickCount();
+    form->pumpUntil(t1 + 5000, {});
+    EXPECT_LT(form->tickCount() - t1, 1000u);
+}
+
+TEST_F(MainWindow, DisplayChangeHidesTheTableAndShowsTheNotice) {
+    showAndSettle();
+    form->WMDisplayChange();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(samePicture(form2->Image1->picture(), res::bitmap(u"abbruch")));
+    EXPECT_FALSE(form->terminating());
+    QTest::mouseClick(form2->start, Qt::LeftButton, {}, QPoint(50, 20));
+    EXPECT_TRUE(form->terminating());
+    EXPECT_FALSE(form2->isVisible());
+}
+
+TEST(NoticeDialog, ShowsTheLibraryNoticeCentredAtItsPictureSize) {
+    bool ended = false;
+    TForm2 notice([&ended] { ended = true; });
+    EXPECT_EQ(notice.size(), QSize(335, 200));
+    EXPECT_EQ(notice.start->geometry(), QRect(112, 144, 113, 41));
+    EXPECT_TRUE(notice.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(notice.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(notice.Image1->picture().convertToFormat(QImage::Format_RGB32),
+              res::bitmap(u"hinweis").convertToFormat(QImage::Format_RGB32));
+    // The modal showing returns once OK is pressed.
+    QTimer::singleShot(50, &notice, [&notice] {
+        QTest::mouseClick(notice.start, Qt::LeftButton, {}, QPoint(50, 20));
+    });
+    notice.showModal();
+    EXPECT_TRUE(ended);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(notice.pos(), QPoint((screen.width() - 335) / 2, (screen.height() - 200) / 2));
+}
+
+} // namespace
