@@ -109,9 +109,11 @@ protected:
             GTEST_SKIP() << "No PulseAudio server could be started, nothing was played: "
                          << skipReason_;
         }
+        effects_.emplace(
+            *player_, [] { return true; }, &testsounds::wave);
     }
 
-    void sound(const char16_t* was, int wie) { effects_.sound(was, wie, false); }
+    void sound(const char16_t* was, int wie) { effects_->sound(was, wie, false); }
 
     // Records while the action runs and for a while after it, and returns
     // what the sink played, from the action on.
@@ -141,7 +143,7 @@ protected:
     static inline std::string skipReason_;
 
 private:
-    SoundEffects effects_{*player_, [] { return true; }, &testsounds::wave};
+    std::optional<SoundEffects> effects_;
 };
 
 // A sound's audible length, for the clip and for its recording, by one rule.
@@ -217,7 +219,7 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
     // After the stop: silence, to the end of the recording.
     const auto after = loudSpan(heard, 0, start + same);
     EXPECT_FALSE(after.has_value())
-        << "sound " << seconds(after->begin - start, 16000) << " s after the start";
+        << "sound " << seconds(after->begin - start, pulsetest::sinkRate) << " s after the start";
     EXPECT_GT(heard.size() - (start + same), size_t(pulsetest::sinkRate / 4));
     std::printf("karten: %.3f s played without a seam in %.3f s of looping, %zu loop points\n",
                 length, millis(looped) / 1000, same / clip.size());
