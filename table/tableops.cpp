@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 
@@ -148,9 +149,16 @@ std::uint64_t TForm1::tickCount() const {
 }
 
 void TForm1::pumpUntil(std::uint64_t deadline, const std::function<bool()>& stop) {
-    const std::uint64_t now = tickCount();
-    const auto left = std::chrono::milliseconds(deadline > now ? deadline - now : 0);
-    plat::pumpFor(left, [this, &stop] { return ending || (stop && stop()); });
+    // A wait "for ever" (the deal's hold) comes as a huge deadline: it is
+    // waited in slices the event dispatcher's timers can hold.
+    constexpr std::uint64_t slice = 3'600'000;
+    bool stopped = false;
+    const auto stopNow = [&] { return stopped = ending || (stop && stop()); };
+    do {
+        const std::uint64_t now = tickCount();
+        const std::uint64_t left = deadline > now ? std::min(deadline - now, slice) : 0;
+        plat::pumpFor(std::chrono::milliseconds(static_cast<std::int64_t>(left)), stopNow);
+    } while (!stopped && tickCount() < deadline && !QCoreApplication::closingDown());
 }
 
 bool TForm1::terminating() const {

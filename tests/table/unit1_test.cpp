@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,71 @@ TEST_F(MainWindow, DisplayChangeHidesTheTableAndShowsTheNotice) {
     QTest::mouseClick(form2->start, Qt::LeftButton, {}, QPoint(50, 20));
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form2->isVisible());
+}
+
+TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
+    showAndSettle();
+    // Card positions while the application is away, then after it is back.
+    std::vector<QPoint> atLeave, beforeBack;
+    const auto positions = [this] {
+        std::vector<QPoint> p;
+        for (auto* k : form->karte) {
+            p.push_back(k->pos());
+        }
+        return p;
+    };
+    QImage greyWhileAway;
+    QTimer::singleShot(500, form.get(), [&] { form->mdactivate(); });
+    // A slide that has begun ends; then nothing moves.
+    QTimer::singleShot(900, form.get(), [&] {
+        atLeave = positions();
+        greyWhileAway = form->Image1->picture();
+    });
+    QTimer::singleShot(1600, form.get(), [&] {
+        beforeBack = positions();
+        output.played.clear();
+        form->mactivate();
+    });
+    QTest::mouseClick(form->start, Qt::LeftButton, {}, QPoint(70, 25));
+    // The click returns when the deal is over.
+    EXPECT_EQ(atLeave, beforeBack) << "the deal went on while the table was inactive";
+    EXPECT_NE(positions(), beforeBack);
+    EXPECT_TRUE(samePicture(greyWhileAway.copy(0, 0, 80, 80), res::bitmap(u"grau")));
+    EXPECT_TRUE(samePicture(form->Image1->picture().copy(0, 0, 80, 80), res::bitmap(u"hig")));
+    ASSERT_FALSE(output.played.empty());
+    EXPECT_EQ(output.played.front().name, u"karten"_qs);
+    EXPECT_EQ(output.played.front().mode, platform::PlayMode::Loop);
+    EXPECT_TRUE(form->spiel().Fertig);
+    EXPECT_EQ(form->spiel().aoil.size(), 24u);
+    // Every pyramid card lies at its slot.
+    const auto& g = form->spiel().geometrie();
+    for (int s = 0; s < 28; ++s) {
+        const game::Element card = form->spiel().karte[std::size_t(s)];
+        const game::Point slot = g.slot(s, form->width());
+        EXPECT_EQ(form->element(card)->pos(), QPoint(slot.x, slot.y)) << "slot " << s;
+    }
+}
+
+TEST_F(MainWindow, ClickOnTheEmptyTableDropsTheSelection) {
+    showAndSettle();
+    form->spiel().da = 1;
+    form->rahmen[0]->setVisible(true);
+    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(5, 300));
+    EXPECT_EQ(form->spiel().da, 0);
+    EXPECT_FALSE(form->rahmen[0]->isShown());
+    EXPECT_EQ(playedNames(), QStringList{u"click"_qs});
+    // Without a selection nothing happens.
+    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(5, 300));
+    EXPECT_EQ(playedNames(), QStringList{u"click"_qs});
+}
+
+TEST_F(MainWindow, BusyPointerShowsOverEveryElement) {
+    form->setScreenCursor(98);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->pixmap().toImage(),
+              plat::Cursors::active()->cursor(98).pixmap().toImage());
+    form->setScreenCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(NoticeDialog, ShowsTheLibraryNoticeCentredAtItsPictureSize) {
