@@ -315,6 +315,9 @@ void TForm1::FormResize() {
     Label1->setGeometry(b.Label1);
     Label2->setGeometry(b.Label2);
     txt->setGeometry(b.txt);
+    if (txt->geometry().intersects(start->geometry())) {
+        txt->stackUnder(start); // the button stays clickable
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

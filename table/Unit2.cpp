@@ -13,7 +13,7 @@
 TForm2::TForm2(std::function<void()> endProgram)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , endProgram_(std::move(endProgram)) {
-    setWindowTitle(QStringLiteral("Vorlo (13)"));
+    setWindowTitle(QStringLiteral("Hinweis"));
     Image1 = new plat::ImageElement(this);
     Image1->setAutoSize(true);
     Image1->setPicture(res::bitmap(u"hinweis"));

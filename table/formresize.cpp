@@ -1,5 +1,6 @@
 #include "table/formresize.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace table {
@@ -45,6 +46,12 @@ TableBounds FormResize(TableBounds b, int W, int H, float faktor) {
     b.Label1.moveTo(b.Lwert.left() - 2, b.Lwert.top() - 2);
     b.Label2.moveTo(b.LZeit.left() - 2, b.LZeit.top() - 2);
     b.txt.moveLeft(half(W - b.txt.width()));
+    // A work area too low for the rules panel above the start button (768
+    // pixels high): the panel moves up, at most to the title strip, so that
+    // the button stays in reach.
+    if (b.txt.bottom() >= b.start.top()) {
+        b.txt.moveTop(std::max(b.obenm.bottom() + 1, b.start.top() - b.txt.height()));
+    }
     return b;
 }
 

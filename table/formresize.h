@@ -20,7 +20,9 @@ struct TableBounds {
 };
 
 // Places every element for client width W and height H. Sizes stay as they
-// are except obenm's width; tops the layout does not set stay as they are.
+// are except obenm's width; tops the layout does not set stay as they are,
+// except that the rules panel moves up (not above the title strip) where it
+// would reach down to the start button.
 TableBounds FormResize(TableBounds b, int W, int H, float faktor);
 
 // Table geometry from the scale factor: card size, row gap and the top of the

@@ -4,10 +4,16 @@
 #include "platform/elements.h"
 #include "resources/resources.h"
 #include "table/buttons.h"
+#include "table/cardpictures.h"
 #include "table/formresize.h"
 #include "tests/e2e/harness.h"
 
+#include <QDir>
 #include <QPainter>
+
+#include <cmath>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -24,35 +30,61 @@ QByteArray settingsWith(const char* prz, bool ton = false) {
 // Share of the picture's shown pixels (all but its bottom-left key colour
 // when transparent) that the screenshot has exactly at the same place.
 double matchShare(const QImage& shot, QPoint at, const QImage& picture, bool transparent) {
-    const QImage pic = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage pic = picture.format() == QImage::Format_RGB32
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_RGB32);
     const QRgb key = pic.pixel(0, pic.height() - 1) & 0xFFFFFF;
     int shown = 0;
     int same = 0;
     for (int y = 0; y < pic.height(); ++y) {
+        const int sy = at.y() + y;
+        const auto* row = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
+        const auto* shotRow = sy >= 0 && sy < shot.height()
+                                  ? reinterpret_cast<const QRgb*>(shot.constScanLine(sy))
+                                  : nullptr;
         for (int x = 0; x < pic.width(); ++x) {
-            const QRgb p = pic.pixel(x, y) & 0xFFFFFF;
+            const QRgb p = row[x] & 0xFFFFFF;
             if (transparent && p == key) {
                 continue;
             }
             ++shown;
-            const QPoint s = at + QPoint(x, y);
-            same += shot.rect().contains(s) && pixel(shot, s) == p;
+            const int sx = at.x() + x;
+            same +=
+                shotRow != nullptr && sx >= 0 && sx < shot.width() && (shotRow[sx] & 0xFFFFFF) == p;
         }
     }
     return shown == 0 ? 0.0 : double(same) / shown;
 }
 
 // The start button as it paints itself, on a background it never uses.
-QImage startButtonFace() {
+QImage startButtonFace(const QString& words = QStringLiteral("Start"),
+                       plat::TColor colour = 16751001) {
     QWidget parent;
     parent.resize(140, 50);
     TFarbButton b(&parent);
-    table::storeButton(&b, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
+    table::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
                        plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
     QImage face(140, 50, QImage::Format_RGB32);
     face.fill(qRgb(255, 0, 255));
     b.render(&face);
     return face;
+}
+
+// Share of a button face's pixels (all but the background it was painted
+// on) that the screenshot has at the same place.
+double faceShare(const QImage& shot, QPoint at, const QImage& face) {
+    int shown = 0, same = 0;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            const QRgb p = face.pixel(x, y) & 0xFFFFFF;
+            if (p == 0xFF00FF) {
+                continue;
+            }
+            ++shown;
+            same += pixel(shot, at + QPoint(x, y)) == p;
+        }
+    }
+    return shown == 0 ? 0.0 : double(same) / shown;
 }
 
 // Where the layout puts the elements on a client of the given size.
@@ -147,20 +179,7 @@ TEST_P(LayoutAtFactor, WindowCoversTheScreenAndElementsStandWhereTheLayoutPutsTh
     }
 
     // The start button's face, pixel for pixel as it paints itself.
-    const QImage face = startButtonFace();
-    int shown = 0, same = 0;
-    for (int y = 0; y < face.height(); ++y) {
-        for (int xAt = 0; xAt < face.width(); ++xAt) {
-            const QRgb p = face.pixel(xAt, y) & 0xFFFFFF;
-            if (p == 0xFF00FF) {
-                continue;
-            }
-            ++shown;
-            same += pixel(shot, b.start.topLeft() + QPoint(xAt, y)) == p;
-        }
-    }
-    EXPECT_GT(shown, 140 * 50 / 2);
-    EXPECT_GT(double(same) / shown, 0.97)
+    EXPECT_GT(faceShare(shot, b.start.topLeft(), startButtonFace()), 0.97)
         << "start button at " << b.start.x() << "," << b.start.y();
 }
 
@@ -168,5 +187,344 @@ INSTANTIATE_TEST_SUITE_P(Factors, LayoutAtFactor, testing::Values("1", "1.5", "2
                          [](const auto& info) {
                              return QByteArray(info.param).replace('.', '_').toStdString();
                          });
+
+// --- the table in play -------------------------------------------------------
+
+// Where the pyramid slots and the pile places lie, from the card size, the
+// row gap and the board.
+struct TableGeometry {
+    int breitf, hochf, ab, oben;
+    QRect brett;
+    int e; // pile inset beyond 6 pixels
+    int W;
+
+    explicit TableGeometry(QSize client, float faktor) {
+        breitf = table::scaled(71, faktor);
+        hochf = table::scaled(96, faktor);
+        ab = table::cut(20, faktor);
+        oben = 570 - table::cut(30, faktor);
+        brett = expectedLayout(client, faktor).brett;
+        e = int(std::nearbyint((double(faktor) - 1.0) * 6.0));
+        W = client.width();
+    }
+    // Rows of 7, 6, ..., 1 cards; slot 0 at the bottom left, 27 the apex.
+    QPoint slot(int s) const {
+        int first = 0;
+        for (int r = 7; r >= 1; first += r, --r) {
+            if (s < first + r) {
+                const int p = s - first;
+                const int U = breitf + ab;
+                const int X0 = (W - 7 * breitf - 6 * ab) / 2;
+                return {X0 + ((7 - r) * U) / 2 + p * U, oben - 70 * (7 - r)};
+            }
+        }
+        return {};
+    }
+    QPoint stelle() const { return brett.topLeft() + QPoint(6 + e, 6 + e); }
+    QPoint stelle2() const {
+        return {brett.x() + brett.width() - 6 - e - breitf, brett.y() + 6 + e};
+    }
+    QRect card(QPoint at) const { return QRect(at, QSize(breitf, hochf)); }
+};
+
+// The 52 faces as the table shows them, from the same card library.
+class Faces {
+public:
+    explicit Faces(float faktor) {
+        library_.laden(
+            QDir(QStringLiteral(VORLO_BIN_DIR)).filePath(QLatin1String(cardLibraryFileName)));
+        for (const QString& code : allCardCodes()) {
+            if (code != QLatin1String("01")) {
+                faces_[code] =
+                    library_.bilder(code, 71, 96, 1, faktor).convertToFormat(QImage::Format_RGB32);
+            }
+        }
+    }
+    bool ok() const { return faces_.size() == 52 && !faces_.begin()->second.isNull(); }
+    // The code of the face shown with its top rows at `at`: the one face
+    // that matches nearly every pixel; empty when none does.
+    QString at(const QImage& shot, QPoint at, int rows) const {
+        QString best;
+        double bestShare = 0.0;
+        for (const auto& [code, face] : faces_) {
+            const double share = matchShare(shot, at, face.copy(0, 0, face.width(), rows), true);
+            if (share > bestShare) {
+                bestShare = share;
+                best = code;
+            }
+        }
+        return bestShare > 0.995 ? best : QString();
+    }
+    static int value(const QString& code) { return code.mid(1).toInt(nullptr, 16); }
+
+private:
+    CardLibrary library_;
+    std::map<QString, QImage> faces_;
+};
+
+// The points of the rectangle that none of the covering rectangles hides.
+std::vector<QPoint> uncovered(QRect r, const std::vector<QRect>& covers) {
+    std::vector<QPoint> points;
+    for (int y = r.top() + 4; y <= r.bottom() - 4; y += 3) {
+        for (int x = r.left() + 4; x <= r.right() - 4; x += 3) {
+            bool hidden = false;
+            for (const QRect& c : covers) {
+                hidden = hidden || c.adjusted(-3, -3, 3, 3).contains(x, y);
+            }
+            if (!hidden) {
+                points.emplace_back(x, y);
+            }
+        }
+    }
+    return points;
+}
+
+class Play : public Game {
+protected:
+    void begin(QSize screen, float faktor, std::optional<QByteArray> settings) {
+        geo = std::make_unique<TableGeometry>(screen, faktor);
+        faces = std::make_unique<Faces>(faktor);
+        ASSERT_TRUE(faces->ok());
+        launchTable(screen, {.settings = settings});
+        startRect = expectedLayout(screen, faktor).start;
+        startButton = startRect.center();
+        arrow = expectedLayout(screen, faktor).pfeil.center();
+    }
+    // Presses Start and waits until all 28 slots show a face; their codes.
+    std::vector<QString> deal() {
+        x->click(startButton);
+        std::vector<QString> codes;
+        dealt = shotWhen(
+            [&](const QImage& s) {
+                codes.clear();
+                for (int slot = 0; slot < 28; ++slot) {
+                    const QString c = faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70);
+                    if (c.isEmpty()) {
+                        return false;
+                    }
+                    codes.push_back(c);
+                }
+                return true;
+            },
+            30s);
+        if (codes.size() != 28) {
+            save(dealt, QStringLiteral("deal-failed"));
+            codes.clear();
+        }
+        return codes;
+    }
+    std::vector<QRect> pyramidRects() const {
+        std::vector<QRect> r;
+        for (int s = 0; s < 28; ++s) {
+            r.push_back(geo->card(geo->slot(s)));
+        }
+        return r;
+    }
+
+    // Clicks the waste place until the card `top` lies there; a click that
+    // comes while the previous turn still runs is ignored, so it is repeated.
+    bool turnOne(const QString& top, QPoint at = {}) {
+        if (at.isNull()) {
+            at = geo->card(geo->stelle2()).center();
+        }
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            // Alternate sides, so two clicks never make a double click.
+            flip = !flip;
+            x->click(at + QPoint(flip ? -8 : 8, 0));
+            last = shotWhen(
+                [&](const QImage& s) { return faces->at(s, geo->stelle2(), geo->hochf) == top; },
+                1500ms);
+            if (faces->at(last, geo->stelle2(), geo->hochf) == top) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<TableGeometry> geo;
+    std::unique_ptr<Faces> faces;
+    QImage last;
+    bool flip = false;
+    QRect startRect;
+    QPoint startButton;
+    QPoint arrow;
+    QImage dealt;
+};
+
+TEST_F(Play, StartDealsThePyramidAndTheStockAndTheClockRuns) {
+    begin({1920, 1080}, 1.5f, settingsWith("1.5"));
+    const std::vector<QString> codes = deal();
+    save(dealt, QStringLiteral("dealt"));
+    ASSERT_EQ(codes.size(), 28u) << "the deal did not complete";
+    std::set<QString> distinct(codes.begin(), codes.end());
+    const QString stockTop = faces->at(dealt, geo->stelle(), geo->hochf);
+    EXPECT_FALSE(stockTop.isEmpty()) << "no face at the stock place";
+    distinct.insert(stockTop);
+    EXPECT_EQ(distinct.size(), 29u) << "a card shows twice";
+    // The waste place is empty: nothing of a card face there.
+    EXPECT_TRUE(faces->at(dealt, geo->stelle2(), geo->hochf).isEmpty());
+
+    // Score, pair value and clock: the coloured faces of their labels.
+    EXPECT_GT(countColour(dealt, QRect(40, 140, 400, 60), qRgb(0xFF, 0xFF, 0x00)), 100) << "score";
+    const int valueLeft = geo->W - 450;
+    const QRect valueArea(valueLeft, 140, 450, 40);
+    const QRect clockArea(valueLeft, 185, 450, 40);
+    EXPECT_GT(countColour(dealt, valueArea, qRgb(0xFF, 0xFF, 0x80)), 50) << "pair value";
+    EXPECT_GT(countColour(dealt, clockArea, qRgb(0xFF, 0xFF, 0x00)), 50) << "clock";
+    const QImage clockBefore = dealt.copy(clockArea);
+    const QImage later =
+        shotWhen([&](const QImage& s) { return s.copy(clockArea) != clockBefore; }, 5s);
+    EXPECT_NE(later.copy(clockArea), clockBefore) << "the clock does not run";
+}
+
+TEST_F(Play, WastePlaceClickTurnsACardAndEscapeEndsWithTheSettingsWritten) {
+    begin({1920, 1080}, 1.5f, settingsWith("1.5"));
+    ASSERT_EQ(deal().size(), 28u);
+    const QString stockTop = faces->at(dealt, geo->stelle(), geo->hochf);
+    ASSERT_FALSE(stockTop.isEmpty());
+    x->click(geo->card(geo->stelle2()).center());
+    const QImage turned = shotWhen(
+        [&](const QImage& s) { return faces->at(s, geo->stelle2(), geo->hochf) == stockTop; }, 10s);
+    save(turned, QStringLiteral("turned"));
+    EXPECT_EQ(faces->at(turned, geo->stelle2(), geo->hochf), stockTop);
+    const QString next = faces->at(turned, geo->stelle(), geo->hochf);
+    EXPECT_FALSE(next.isEmpty());
+    EXPECT_NE(next, stockTop);
+
+    x->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(ended()) << "Escape did not end the program";
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    const QByteArray ini = install->settings();
+    EXPECT_TRUE(ini.contains("PRZ=1.5")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Ton=0")) << ini.constData();
+    EXPECT_EQ(install->runningCopies(), 0);
+}
+
+TEST_F(Play, TurningTheWholeStockWithoutARemovalEndsTheGame) {
+    begin({1920, 1080}, 1.5f, settingsWith("1.5"));
+    ASSERT_EQ(deal().size(), 28u);
+    QString top = faces->at(dealt, geo->stelle(), geo->hochf);
+    for (int turn = 0; turn < 24; ++turn) {
+        ASSERT_FALSE(top.isEmpty()) << "turn " << turn;
+        // The first turn by the free waste place, the others by the arrow.
+        ASSERT_TRUE(turnOne(top, turn == 0 ? QPoint() : arrow)) << "turn " << turn;
+        top = faces->at(last, geo->stelle(), geo->hochf);
+    }
+    EXPECT_TRUE(top.isEmpty()) << "the stock is not empty";
+    // The game is over: the start button reads "Spiel-Ende".
+    const QImage over = startButtonFace(QStringLiteral("Spiel-Ende"), 15357000);
+    const QPoint button = startRect.topLeft();
+    const QImage shot =
+        shotWhen([&](const QImage& s) { return faceShare(s, button, over) > 0.97; }, 10s);
+    save(shot, QStringLiteral("game-over"));
+    EXPECT_GT(faceShare(shot, button, over), 0.97) << "the game did not end";
+}
+
+TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
+    launchTable({1280, 1024}, {.settings = settingsWith("1")});
+    QProcess* second = install->start(*x);
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second start does not end";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(x->windows(caption).size(), 1u);
+    EXPECT_EQ(install->runningCopies(), 1);
+    EXPECT_EQ(process->state(), QProcess::Running);
+}
+
+TEST_F(Game, WithoutTheCardLibraryTheNoticeShowsAndItsOkEnds) {
+    launch({1920, 1080}, {.cardLibrary = false, .settings = settingsWith("2")});
+    QString notice;
+    pollUntil(
+        [&] {
+            const auto ids = x->windows(QStringLiteral("Hinweis"));
+            notice = ids.empty() ? QString() : ids.front();
+            return !notice.isEmpty();
+        },
+        20s);
+    ASSERT_FALSE(notice.isEmpty()) << "no notice";
+    const QRect r = x->geometry(notice);
+    EXPECT_EQ(r, QRect((1920 - 335) / 2, (1080 - 200) / 2, 335, 200));
+    const QImage shot = shotWhen([&](const QImage& s) {
+        return matchShare(s, r.topLeft(), res::bitmap(u"hinweis").copy(0, 0, 335, 140), false) >
+               0.97;
+    });
+    save(shot, QStringLiteral("no-card-library"));
+    EXPECT_GT(matchShare(shot, r.topLeft(), res::bitmap(u"hinweis").copy(0, 0, 335, 140), false),
+              0.97);
+    x->click(r.topLeft() + QPoint(112 + 56, 144 + 20));
+    ASSERT_TRUE(ended()) << "OK did not end the program";
+    EXPECT_TRUE(install->settings().contains("PRZ=2")) << install->settings().constData();
+}
+
+TEST_F(Play, OnALowScreenTheGameStillPlays) {
+    // 1366 x 768: the board lies partly under the pyramid.
+    begin({1366, 768}, 1.5f, std::nullopt);
+    // Deal until the bottom row holds a king or a pair worth 13.
+    std::vector<int> pick;
+    std::vector<QString> codes;
+    for (int attempt = 0; attempt < 8 && pick.empty(); ++attempt) {
+        if (attempt > 0) {
+            // Abort with 0 points: back to the idle table with "Neu". Clicked
+            // beside the next press's place, so the two never make a double
+            // click.
+            const QImage neu = startButtonFace(QStringLiteral("Neu"), 16751001);
+            x->click(startButton + QPoint(40, 0));
+            x->move(startButton + QPoint(0, 200));
+            const QImage idle = shotWhen(
+                [&](const QImage& s) { return faceShare(s, startRect.topLeft(), neu) > 0.97; },
+                10s);
+            ASSERT_GT(faceShare(idle, startRect.topLeft(), neu), 0.97) << "attempt " << attempt;
+        }
+        codes = deal();
+        ASSERT_EQ(codes.size(), 28u) << "attempt " << attempt;
+        for (int a = 0; a < 7 && pick.empty(); ++a) {
+            if (Faces::value(codes[size_t(a)]) == 13) {
+                pick = {a};
+            }
+            for (int b = a + 1; b < 7 && pick.empty(); ++b) {
+                if (Faces::value(codes[size_t(a)]) + Faces::value(codes[size_t(b)]) == 13) {
+                    pick = {a, b};
+                }
+            }
+        }
+    }
+    ASSERT_FALSE(pick.empty()) << "no king and no pair in eight deals";
+    save(dealt, QStringLiteral("low-dealt"));
+    for (int s : pick) {
+        x->click(geo->card(geo->slot(s)).center() + QPoint(0, 30));
+        pollUntil([] { return false; }, 150ms);
+    }
+    // The removed cards leave the table and the score shows their points.
+    const QImage after = shotWhen([&](const QImage& shot) {
+        for (int s : pick) {
+            if (faces->at(shot, geo->slot(s), geo->hochf) == codes[size_t(s)]) {
+                return false;
+            }
+        }
+        return true;
+    });
+    save(after, QStringLiteral("low-removed"));
+    for (int s : pick) {
+        EXPECT_NE(faces->at(after, geo->slot(s), geo->hochf), codes[size_t(s)]) << "slot " << s;
+    }
+    // A turn through the part of the waste place the pyramid leaves free.
+    const std::vector<QPoint> free = uncovered(geo->card(geo->stelle2()), pyramidRects());
+    ASSERT_FALSE(free.empty());
+    const QRect waste = geo->card(geo->stelle2());
+    const QImage before = x->screenshot();
+    QImage turned;
+    // A click while the removal still runs is ignored: repeat it, at two
+    // places far enough apart never to make a double click.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        x->click(attempt % 2 == 0 ? free.front() : free.back());
+        turned =
+            shotWhen([&](const QImage& s) { return s.copy(waste) != before.copy(waste); }, 1500ms);
+        if (turned.copy(waste) != before.copy(waste)) {
+            break;
+        }
+    }
+    EXPECT_NE(turned.copy(waste), before.copy(waste)) << "no card turned";
+    save(turned, QStringLiteral("low-turned"));
+}
 
 } // namespace

@@ -160,7 +160,7 @@ QImage XServer::screenshot() const {
         return {};
     }
     QProcess convert;
-    convert.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
+    convert.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("ppm:-")});
     if (!convert.waitForStarted(5000)) {
         return {};
     }
@@ -171,7 +171,7 @@ QImage XServer::screenshot() const {
         convert.waitForFinished(2000);
         return {};
     }
-    QImage image = QImage::fromData(convert.readAllStandardOutput(), "PNG");
+    QImage image = QImage::fromData(convert.readAllStandardOutput(), "PPM");
     return image.convertToFormat(QImage::Format_RGB32);
 }
 

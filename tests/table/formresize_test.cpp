@@ -140,10 +140,30 @@ TEST(FormResize, LeavesTopsItDoesNotSet) {
     TableBounds in = created(1.5f);
     in.aus.moveTop(3);
     in.txt.moveTop(99);
-    const TableBounds b = FormResize(in, 1366, 728, 1.5f);
+    const TableBounds b = FormResize(in, 1366, 1000, 1.5f);
     EXPECT_EQ(b.aus.top(), 3);
     EXPECT_EQ(b.txt.top(), 99);
     EXPECT_EQ(b.aus.left(), 1366 - 50);
+}
+
+TEST(FormResize, RulesPanelMovesUpWhereItWouldHideTheStartButton) {
+    struct Case {
+        int H;
+        int txtTop;
+    };
+    // The button's top is H - 100 + cut(10) = H - 85 at 1.5; the panel is
+    // 630 high and stops at the title strip's bottom edge (60).
+    const Case cases[] = {
+        {1080, 175}, // fits: 175 + 630 = 805 < 995
+        {890, 175},  // the panel ends right above the button
+        {889, 174},  // one pixel short
+        {768, 60},   // 683 - 630 = 53 would cut into the title strip
+        {728, 60},
+    };
+    for (const Case& c : cases) {
+        const TableBounds b = FormResize(created(1.5f), 1366, c.H, 1.5f);
+        EXPECT_EQ(b.txt.top(), c.txtTop) << c.H;
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,8 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     EXPECT_EQ(form->obenl->geometry(), QRect(0, 0, 33, 60));
     EXPECT_EQ(form->obenm->geometry(), QRect(33, 0, work.width() - 66, 60));
     EXPECT_EQ(form->sym->pos(), QPoint(10, 15));
-    EXPECT_EQ(form->txt->y(), 175);
+    // 175, or higher where the panel would reach the start button.
+    EXPECT_EQ(form->txt->y(), std::min(175, std::max(60, form->start->y() - form->txt->height())));
     EXPECT_TRUE(form->Gut());
     EXPECT_EQ(form->rck->size(), QSize(106, 144));
     const auto& g = form->spiel();

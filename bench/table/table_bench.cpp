@@ -1,0 +1,88 @@
+// How long the table takes to paint one frame of a slide: a card moved one
+// step over the dealt pyramid, then the whole window painted off screen, as
+// the window system would ask for the changed region and more.
+#include "platform/soundplayer.h"
+#include "scores/unitbl.h"
+#include "table/Unit1.h"
+#include "table/sound.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class Silent : public platform::SoundOutput {
+public:
+    void play(std::shared_ptr<const platform::WaveClip>, platform::PlayMode) override {}
+    void stop() override {}
+};
+
+struct Table {
+    QTemporaryDir dir;
+    scores::UnitBL bl{dir.path(), QLocale::c()};
+    Silent output;
+    SoundEffects sounds{output, [] { return false; }, [](QStringView) { return QByteArray(); }};
+    TForm1 form{1.5f, bl, sounds};
+
+    Table() {
+        form.resize(1920, 1040);
+        // The pyramid as dealt, and the stock.
+        for (int i = 0; i < game::cardCount; ++i) {
+            const game::Element card = game::cardElement(i);
+            form.bilder(card, "1" + std::string(1, "123456789ABCD"[i % 13]), 71, 96, 1);
+            form.setVisible(card, true);
+            const int row = i < 7 ? 0 : i < 13 ? 1 : i < 18 ? 2 : i < 22 ? 3 : 4;
+            form.setLeft(card, 600 + (i % 7) * 136 + row * 68);
+            form.setTop(card, 525 - row * 70);
+        }
+    }
+};
+
+void BM_SlideFrame(benchmark::State& state) {
+    Table t;
+    QImage frame(t.form.size(), QImage::Format_RGB32);
+    const game::Element moving = game::cardElement(51);
+    int x = 0;
+    for (auto _ : state) {
+        x = (x + 7) % 1800;
+        t.form.setLeft(moving, x);
+        QPainter p(&frame);
+        t.form.render(&p);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_SlideFrame)->Unit(benchmark::kMillisecond);
+
+// Only the region a step of 7 pixels changes: the card's old and new place.
+void BM_SlideStepRegion(benchmark::State& state) {
+    Table t;
+    QImage frame(t.form.size(), QImage::Format_RGB32);
+    const game::Element moving = game::cardElement(51);
+    int x = 0;
+    for (auto _ : state) {
+        const QRect before = t.form.element(moving)->geometry();
+        x = (x + 7) % 1800;
+        t.form.setLeft(moving, x);
+        const QRegion changed = QRegion(before) + t.form.element(moving)->geometry();
+        QPainter p(&frame);
+        t.form.render(&p, changed.boundingRect().topLeft(), changed);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_SlideStepRegion)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
