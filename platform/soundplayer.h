@@ -41,7 +41,7 @@ public:
     virtual ~PcmStream() = default;
     // Room for more bytes right now.
     virtual qint64 bytesFree() const = 0;
-    // Bytes written but not yet taken by the sound server.
+    // Bytes written but not yet played, as far as the output can tell.
     virtual qint64 bytesQueued() const = 0;
     // Takes up to len bytes; returns how many it took.
     virtual qint64 write(const char* data, qint64 len) = 0;

@@ -22,6 +22,7 @@ constexpr int async = 1; // returns at once, the sound plays on
 constexpr int loop = 8;  // with async: repeats until stopped or replaced
 } // namespace sndmode
 
+// Called from one thread, the GUI thread.
 class SoundEffects {
 public:
     // Reads the sound switch `BLTon` at every call.

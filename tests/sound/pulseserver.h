@@ -110,7 +110,15 @@ public:
     QString why() const { return why_; }
 
 private:
-    QTemporaryDir dir_;
+    // A socket's path must fit in 108 bytes, so a long TMPDIR gives way to
+    // /tmp.
+    static QString folderTemplate() {
+        const QString name = QStringLiteral("/vorlo-pulse-XXXXXX");
+        const QString temp = QDir::tempPath();
+        return (temp.size() > 60 ? QStringLiteral("/tmp") : temp) + name;
+    }
+
+    QTemporaryDir dir_{folderTemplate()};
     QProcess process_;
     QString socket_;
     QString why_;
