@@ -4,14 +4,17 @@
 // outlives them, since the main window writes the settings as it goes.
 #include "platform/application.h"
 #include "platform/instance.h"
+#include "platform/pictures.h"
 #include "platform/soundplayer.h"
 #include "resources/resources.h"
+#include "scores/unit3.h"
 #include "scores/unitbl.h"
 #include "table/Unit1.h"
 #include "table/Unit2.h"
 #include "table/sound.h"
 
 #include <QByteArray>
+#include <QWindow>
 
 namespace {
 
@@ -31,8 +34,29 @@ int firstStart(platform::Application& app, platform::SingleInstance& guard, floa
                scores::UnitBL& bl, SoundEffects& sounds) {
     TForm1 Form1(faktor, bl, sounds);
     TForm2 Form2([&Form1] { Form1.endProgram(); });
+    scores::TForm3 Form3(
+        bl, scores::TForm3::Hooks{
+                .click = [&sounds] { sounds.sound(u"click", sndmode::sync, false); },
+                .pu = [&Form1] { return Form1.spiel().pu; },
+                .hibild = [](QImage& canvas, QStringView name) { hibild(canvas, name); },
+            });
     Form1.setNotice(&Form2);
-    Form1.setHighScores(TForm1::HighScores{});
+    Form1.setHighScores(TForm1::HighScores{
+        .show =
+            [&Form3, &Form1] {
+                // Over the table, also under a window manager.
+                Form3.winId();
+                Form3.windowHandle()->setTransientParent(Form1.windowHandle());
+                if (Form3.isVisible()) {
+                    Form3.raise(); // still open from the last game
+                } else {
+                    Form3.show();
+                }
+            },
+        .close = [&Form3] { Form3.Close(); },
+        .enter = [&bl](const QString& usr, int pu) { bl.BLEintragen(usr, pu); },
+        .release = [&bl] { bl.BLEnde(); },
+    });
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
     Form1.show();

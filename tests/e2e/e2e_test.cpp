@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QPainter>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -418,6 +421,30 @@ TEST_F(Play, TurningTheWholeStockWithoutARemovalEndsTheGame) {
         shotWhen([&](const QImage& s) { return faceShare(s, button, over) > 0.97; }, 10s);
     save(shot, QStringLiteral("game-over"));
     EXPECT_GT(faceShare(shot, button, over), 0.97) << "the game did not end";
+
+    // The high-score window: borderless, centred on the screen.
+    QString scores;
+    pollUntil(
+        [&] {
+            const auto ids = x->windows(QStringLiteral("Form3"));
+            scores = ids.empty() ? QString() : ids.front();
+            return !scores.isEmpty();
+        },
+        10s);
+    ASSERT_FALSE(scores.isEmpty()) << "no high-score window";
+    const QRect r = x->geometry(scores);
+    EXPECT_EQ(r.x(), (1920 - r.width()) / 2);
+    EXPECT_EQ(r.y(), (1080 - r.height()) / 2);
+    save(x->screenshot(), QStringLiteral("high-scores"));
+    // The game scored nothing, so nothing was entered: the list is still
+    // empty in the file.
+    EXPECT_FALSE(install->settings().contains("P0=")) << install->settings().constData();
+    // "Schliessen" stands centred, 72 pixels above the bottom, while the
+    // tenth place is empty.
+    x->click(QPoint(r.x() + r.width() / 2, r.y() + r.height() - 72 + 25));
+    EXPECT_TRUE(pollUntil([&] { return x->windows(QStringLiteral("Form3")).empty(); }, 10s))
+        << "the high-score window stays";
+    EXPECT_EQ(x->windows(caption).size(), 1u);
 }
 
 TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
@@ -525,6 +552,16 @@ TEST_F(Play, OnALowScreenTheGameStillPlays) {
     }
     EXPECT_NE(turned.copy(waste), before.copy(waste)) << "no card turned";
     save(turned, QStringLiteral("low-turned"));
+
+    // Aborting with points ends the game: the high-score window shows and
+    // the score is entered under the user's name.
+    x->click(startButton);
+    EXPECT_TRUE(pollUntil([&] { return install->settings().contains("P0=100"); }, 10s))
+        << install->settings().constData();
+    const QByteArray user = QByteArray(::getpwuid(::geteuid())->pw_name);
+    EXPECT_TRUE(install->settings().contains("N0=" + user.left(22)))
+        << install->settings().constData();
+    EXPECT_TRUE(pollUntil([&] { return !x->windows(QStringLiteral("Form3")).empty(); }, 10s));
 }
 
 } // namespace
