@@ -293,13 +293,18 @@ protected:
         startButton = startRect.center();
         arrow = expectedLayout(screen, faktor).pfeil.center();
     }
-    // Presses Start and waits until all 28 slots show a face; their codes.
+    // Presses Start and waits until the deal is over: all 28 slots show a
+    // face and the score shows. The codes of the 28 faces.
     std::vector<QString> deal() {
         x->click(startButton);
         std::vector<QString> codes;
         dealt = shotWhen(
             [&](const QImage& s) {
                 codes.clear();
+                // The deal is over once the score shows.
+                if (countColour(s, QRect(40, 140, 400, 60), qRgb(0xFF, 0xFF, 0x00)) < 100) {
+                    return false;
+                }
                 for (int slot = 0; slot < 28; ++slot) {
                     const QString c = faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70);
                     if (c.isEmpty()) {
