@@ -146,5 +146,21 @@ TEST(Deal, InactiveWindowHoldsTheDealBeforeItsNextCard) {
     EXPECT_EQ(tb.check(), "");
 }
 
+TEST(Deal, ANewGameStartedWhileTheDealHoldsIsNotMovedByTheOldDeal) {
+    Table tb(seeded(5));
+    whenSliding(tb, 3, [&] { tb.g.Stp = true; });
+    // While the old deal holds before its fourth card: abort and start anew;
+    // the new deal holds too until the window is active again.
+    tb.t.at(5'000, [&] {
+        tb.g.startClick();
+        tb.g.startClick();
+    });
+    tb.t.at(6'000, [&] { tb.g.Stp = false; });
+    tb.start();
+    EXPECT_TRUE(tb.g.lauf);
+    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_EQ(tb.check(), "");
+}
+
 } // namespace
 } // namespace gametest
