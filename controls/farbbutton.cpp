@@ -478,11 +478,12 @@ void TFarbButton::Paint(QPainter& canvas) {
         frame.setWidth(2);
         frame.setCapStyle(Qt::FlatCap);
         dc.setPen(frame);
-        // Each line ends one pixel before its second point.
-        dc.drawLine(QPoint(2, 2), QPoint(2, H - 4));
-        dc.drawLine(QPoint(2, H - 2), QPoint(W - 4, H - 2));
-        dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 4));
-        dc.drawLine(QPoint(1, 2), QPoint(W - 4, 2));
+        // A flat cap stops the line at its second point, which itself
+        // stays undrawn.
+        dc.drawLine(QPoint(2, 2), QPoint(2, H - 3));
+        dc.drawLine(QPoint(2, H - 2), QPoint(W - 3, H - 2));
+        dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 3));
+        dc.drawLine(QPoint(1, 2), QPoint(W - 3, 2));
     }
     dc.end();
 
