@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <cstdlib>
+#include <limits>
 
 using namespace plat;
 
@@ -44,6 +45,12 @@ QStringList linesOf(const QString& text) {
         normal.chop(1);
     }
     return normal.split(u'\n');
+}
+
+// The size of a text spacing; the most negative value, which has no
+// positive twin, becomes the largest one.
+int spacingOf(int i) {
+    return i == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(i);
 }
 
 QString textOf(const QStringList& lines) {
@@ -191,7 +198,7 @@ void TFarbButton::setschatten(TColor c) {
 }
 
 void TFarbButton::setoffsl(int i) {
-    i = std::abs(i);
+    i = spacingOf(i);
     if (i == Foffsl) {
         return;
     }
@@ -201,7 +208,7 @@ void TFarbButton::setoffsl(int i) {
 }
 
 void TFarbButton::setoffst(int i) {
-    i = std::abs(i);
+    i = spacingOf(i);
     if (i == Foffst) {
         return;
     }
@@ -471,11 +478,12 @@ void TFarbButton::Paint(QPainter& canvas) {
         frame.setWidth(2);
         frame.setCapStyle(Qt::FlatCap);
         dc.setPen(frame);
-        // Each line ends one pixel before its second point.
-        dc.drawLine(QPoint(2, 2), QPoint(2, H - 4));
-        dc.drawLine(QPoint(2, H - 2), QPoint(W - 4, H - 2));
-        dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 4));
-        dc.drawLine(QPoint(1, 2), QPoint(W - 4, 2));
+        // A flat cap stops the line at its second point, which itself
+        // stays undrawn.
+        dc.drawLine(QPoint(2, 2), QPoint(2, H - 3));
+        dc.drawLine(QPoint(2, H - 2), QPoint(W - 3, H - 2));
+        dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 3));
+        dc.drawLine(QPoint(1, 2), QPoint(W - 3, 2));
     }
     dc.end();
 

@@ -32,11 +32,11 @@ int stepAxis(int pos, int target, float step) {
 void rutsch(TableOps& ops, Element e, Point wohin, std::uint32_t ps,
             const std::function<bool()>& running, const std::function<bool()>& abandoned) {
     assert(ps > 0);
-    if (!running())
+    auto gone = [&] { return abandoned && abandoned(); };
+    if (!running() || gone())
         return;
     const float stepw = stepOf(wohin.x - ops.left(e), ps);
     const float steps = stepOf(wohin.y - ops.top(e), ps);
-    auto gone = [&] { return abandoned && abandoned(); };
     do {
         const int x = ops.left(e);
         if (x != wohin.x)

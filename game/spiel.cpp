@@ -549,6 +549,7 @@ void Spiel::abbrechen() {
 void Spiel::alleblau() {
     if (ende)
         return; // a game ends once
+    const unsigned spiel = spiel_;
     ende = true;
     ops_.setTimerInterval(Timer::Timer3, 0);
     lauf = false;
@@ -557,6 +558,12 @@ void Spiel::alleblau() {
         ops_.setCursor(card, idleCursor);
     ops_.kursor();
     pause(ops_, 200);
+    if (spiel_ != spiel) {
+        // The next game was started during the pause: it owns the arrows and
+        // the sound now; only the score of this one is still to be entered.
+        ops_.BLEintragen(usr, endpunkte);
+        return;
+    }
     ops_.sound("f3", SoundMode::background, false);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);

@@ -16,7 +16,14 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+# The end-to-end tests drive real windows against the clock: they run one at
+# a time, after the rest, so that no other test starves them of processor time.
+run_tests() {
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE e2e
+    ctest --test-dir "$1" --output-on-failure --timeout "$2" -L e2e
+}
+
+run_tests build 600
 
 # A short run of the settings-file fuzzer (clang's libFuzzer), on a copy of
 # the committed corpus; bounded in time.
@@ -33,5 +40,5 @@ fi
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
-ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900
+run_tests build-asan 900
 

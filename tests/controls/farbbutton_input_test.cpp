@@ -4,6 +4,7 @@
 #include "tests/controls/button_fixture.h"
 
 #include <QTest>
+#include <climits>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -237,7 +238,10 @@ TEST(ButtonWriters, SpacingShadowWordsAndName) {
         int written, stored;
     };
     for (const Spacing s : {Spacing{-7, 7}, Spacing{0, 0}, Spacing{9999, 9999},
-                            Spacing{10000, 10000}, Spacing{-20000, 20000}}) {
+                            Spacing{10000, 10000}, Spacing{-20000, 20000},
+                            // The most negative spacing has no positive twin: it
+                            // saturates, and so centres.
+                            Spacing{INT_MIN, INT_MAX}}) {
         button.setoffsl(s.written);
         button.setoffst(s.written);
         EXPECT_EQ(button.TextSpacingLeft(), s.stored);

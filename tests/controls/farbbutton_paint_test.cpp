@@ -228,6 +228,28 @@ TEST_F(ButtonTest, HoverFrameOnlyWithCaptureFrame) {
     EXPECT_EQ(face(), before);
 }
 
+TEST_F(ButtonTest, HoverFrameLinesRunUpToTheirSecondPoints) {
+    button->resize(140, 50);
+    button->setCaptureFrame(true);
+    QTest::mouseMove(handle(), centre());
+    const QImage img = face();
+    const QRgb frame = rgbOf(3257087);
+    struct Pixel {
+        int x, y;
+        bool drawn;
+        const char* what;
+    };
+    // W = 140, H = 50: each line ends on the pixel before its second point.
+    const Pixel ends[] = {
+        {2, 46, true, "left line, last pixel"},        {136, 48, true, "bottom line, last pixel"},
+        {137, 48, false, "bottom line, second point"}, {138, 46, true, "right line, last pixel"},
+        {138, 47, false, "right line, second point"},  {136, 2, true, "top line, last pixel"},
+    };
+    for (const Pixel& p : ends) {
+        EXPECT_EQ(img.pixel(p.x, p.y) == frame, p.drawn) << p.what << " at " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(ButtonTest, FontColourIsDrawnAsSetAndRestoredCapped) {
     giveText(QStringLiteral("Start"), crispFont(16, true));
     EXPECT_FALSE(inkOf(face(), qRgb(254, 255, 255)).isEmpty());

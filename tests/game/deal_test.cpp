@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace gametest {
 namespace {
@@ -70,18 +69,25 @@ constexpr int order[] = {27, 25, 26, 22, 23, 24, 18, 19, 20, 21, 13, 14, 15, 16,
                          17, 7,  8,  9,  10, 11, 12, 0,  1,  2,  3,  4,  5,  6};
 
 // Runs fn once, in the first event after the k-th card has begun to slide.
-void whenSliding(Table& tb, int k, std::function<void()> fn) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&tb, k, fn, poll] {
+// The poll schedules a copy of itself, so nothing outlives the queue.
+struct Poll {
+    Table* tb;
+    int k;
+    std::function<void()> fn;
+    void operator()() const {
         int moved = 0;
         for (int s = 0; s < game::pyramidCards; ++s)
-            moved += tb.t.left(tb.at(s)) != tb.g.stelle.x || tb.t.top(tb.at(s)) != tb.g.stelle.y;
+            moved +=
+                tb->t.left(tb->at(s)) != tb->g.stelle.x || tb->t.top(tb->at(s)) != tb->g.stelle.y;
         if (moved >= k)
             fn();
         else
-            tb.t.after(3, *poll);
-    };
-    tb.t.at(0, *poll);
+            tb->t.after(3, *this);
+    }
+};
+
+void whenSliding(Table& tb, int k, std::function<void()> fn) {
+    tb.t.at(0, Poll{&tb, k, std::move(fn)});
 }
 
 TEST(Deal, AbortAfterKCardsKeepsThoseAndNoStock) {
@@ -142,6 +148,22 @@ TEST(Deal, InactiveWindowHoldsTheDealBeforeItsNextCard) {
     tb.start();
     EXPECT_EQ(dealtWhileHeld, 3) << "the slide under way finishes, the next waits";
     EXPECT_EQ(heldUntil, 10'000u);
+    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_EQ(tb.check(), "");
+}
+
+TEST(Deal, ANewGameStartedWhileTheDealHoldsIsNotMovedByTheOldDeal) {
+    Table tb(seeded(5));
+    whenSliding(tb, 3, [&] { tb.g.Stp = true; });
+    // While the old deal holds before its fourth card: abort and start anew;
+    // the new deal holds too until the window is active again.
+    tb.t.at(5'000, [&] {
+        tb.g.startClick();
+        tb.g.startClick();
+    });
+    tb.t.at(6'000, [&] { tb.g.Stp = false; });
+    tb.start();
+    EXPECT_TRUE(tb.g.lauf);
     EXPECT_EQ(tb.g.aoil.size(), 24u);
     EXPECT_EQ(tb.check(), "");
 }

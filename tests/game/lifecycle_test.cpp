@@ -162,6 +162,27 @@ TEST(Lifecycle, StartPressDuringTheClosingPauseStillEntersOnce) {
     EXPECT_FALSE(tb.t.visible(tb.at(1)));
 }
 
+TEST(Lifecycle, ANewGameStartedInTheClosingPauseKeepsItsArrow) {
+    Table tb(dealing({{0, card(13)}}));
+    tb.start();
+    const std::uint64_t t0 = tb.t.now();
+    tb.click(0);
+    // 05:00 strikes; inside the closing pause the player clears the table
+    // and at once starts the next game, which is dealt before the pause ends.
+    tb.t.at(t0 + 300'100, [&] {
+        tb.g.startClick();
+        tb.g.startClick();
+    });
+    tb.t.runUntil(t0 + 300'100);
+    ASSERT_TRUE(tb.g.lauf);
+    EXPECT_EQ(tb.t.entries, (std::vector<std::pair<std::string, int>>{{"spieler", 100}}));
+    EXPECT_TRUE(tb.t.visible(Element::pfeil)) << "the new game can still be turned";
+    EXPECT_EQ(tb.t.startWords, "Abbruch");
+    EXPECT_FALSE(tb.t.form3Shown);
+    EXPECT_NE(tb.t.sounds.back().name, "f3") << "the old end sounds over the new deal";
+    EXPECT_EQ(tb.check(), "");
+}
+
 TEST(Lifecycle, StartPressesAreNeverBlocked) {
     Table tb;
     tb.start();

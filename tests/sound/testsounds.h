@@ -16,18 +16,18 @@
 namespace testsounds {
 
 inline QByteArray standIn(QStringView name) {
-    struct Spec {
+    struct StandInSound {
         const char16_t* name;
         int rate;
         int ms;
         double hz;
     };
-    static constexpr Spec specs[] = {{u"arrow", 44100, 39, 1800},
-                                     {u"click", 11025, 32, 900},
-                                     {u"ende", 22050, 518, 330},
-                                     {u"karten", 16000, 2752, 0},
-                                     {u"los2", 11025, 612, 520}};
-    for (const Spec& s : specs) {
+    static constexpr StandInSound standIns[] = {{u"arrow", 44100, 39, 1800},
+                                                {u"click", 11025, 32, 900},
+                                                {u"ende", 22050, 518, 330},
+                                                {u"karten", 16000, 2752, 0},
+                                                {u"los2", 11025, 612, 520}};
+    for (const StandInSound& s : standIns) {
         if (name != QStringView(s.name)) {
             continue;
         }
