@@ -184,6 +184,29 @@ TEST_P(LayoutAtFactor, WindowCoversTheScreenAndElementsStandWhereTheLayoutPutsTh
     // The start button's face, pixel for pixel as it paints itself.
     EXPECT_GT(faceShare(shot, b.start.topLeft(), startButtonFace()), 0.97)
         << "start button at " << b.start.x() << "," << b.start.y();
+
+    // The hint line names the button under the pointer and ends 20 pixels
+    // before the loudspeaker.
+    const QRgb hintColour = qRgb(0xBD, 0xD1, 0xE6);
+    const QRect beforeLsp(b.lsp.x() - 200, 14, 180, 32);
+    const QRect gap(b.lsp.x() - 19, 14, 19, 32);
+    x->move(b.aus.center());
+    const QImage hinted =
+        shotWhen([&](const QImage& s) { return countColour(s, beforeLsp, hintColour) > 20; }, 10s);
+    EXPECT_GT(countColour(hinted, beforeLsp, hintColour), 20) << "no hint shown";
+    EXPECT_EQ(countColour(hinted, gap, hintColour), 0) << "the hint reaches into the gap";
+    // Its right end: the last column with hint pixels lies just before the gap.
+    int rightmost = -1;
+    for (int xAt = beforeLsp.left(); xAt <= beforeLsp.right(); ++xAt) {
+        if (countColour(hinted, QRect(xAt, 14, 1, 32), hintColour) > 0) {
+            rightmost = xAt;
+        }
+    }
+    EXPECT_GE(rightmost, b.lsp.x() - 24) << "the hint is not right-aligned";
+    x->move(QPoint(960, 1075));
+    const QImage cleared =
+        shotWhen([&](const QImage& s) { return countColour(s, beforeLsp, hintColour) == 0; }, 10s);
+    EXPECT_EQ(countColour(cleared, beforeLsp, hintColour), 0) << "the hint stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, LayoutAtFactor, testing::Values("1", "1.5", "2"),
@@ -461,6 +484,17 @@ TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
     EXPECT_EQ(x->windows(caption).size(), 1u);
     EXPECT_EQ(install->runningCopies(), 1);
     EXPECT_EQ(process->state(), QProcess::Running);
+}
+
+TEST_F(Game, CloseButtonEndsAndWritesTheSettingsFileWhereThereWasNone) {
+    launchTable({1280, 1024}, {});
+    const table::TableBounds b = expectedLayout({1280, 1024}, 1.5f);
+    x->click(b.aus.center());
+    ASSERT_TRUE(ended()) << "the close button did not end the program";
+    const QByteArray ini = install->settings();
+    EXPECT_TRUE(ini.contains("[Setup]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("PRZ=1.5")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Ton=0")) << ini.constData();
 }
 
 TEST_F(Game, WithoutTheCardLibraryTheNoticeShowsAndItsOkEnds) {
