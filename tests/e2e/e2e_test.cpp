@@ -475,6 +475,75 @@ TEST_F(Play, TurningTheWholeStockWithoutARemovalEndsTheGame) {
     EXPECT_EQ(x->windows(caption).size(), 1u);
 }
 
+TEST_F(Play, SwitchingAwayDuringTheDealGreysTheTableAndHoldsTheDeal) {
+    begin({1920, 1080}, 1.5f, settingsWith("1.5"));
+    // Another application to switch to.
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x->display());
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral("xclock"),
+                {QStringLiteral("-geometry"), QStringLiteral("80x80+0+1000")});
+    QString clock;
+    pollUntil(
+        [&] {
+            const auto out = x->tool(QStringLiteral("xdotool"),
+                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--class"), QStringLiteral("xclock")});
+            clock = out ? QString::fromLatin1(out->split('\n').front().trimmed()) : QString();
+            return !clock.isEmpty();
+        },
+        10s);
+    ASSERT_FALSE(clock.isEmpty()) << "xclock did not start";
+    x->focus(window);
+
+    const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
+    const QImage grau = res::bitmap(u"grau").convertToFormat(QImage::Format_RGB32);
+    const QRect corner(0, 400, 80, 80); // a tile of the background no element covers
+    x->click(startButton);
+    pollUntil([] { return false; }, 800ms);
+    x->focus(clock);
+    const QImage away = shotWhen(
+        [&](const QImage& s) { return matchShare(s, corner.topLeft(), grau, false) > 0.99; }, 10s);
+    EXPECT_GT(matchShare(away, corner.topLeft(), grau, false), 0.99) << "the table is not grey";
+    // A slide that has begun ends; then nothing moves.
+    pollUntil([] { return false; }, 400ms);
+    const QImage held = x->screenshot();
+    pollUntil([] { return false; }, 1200ms);
+    const QImage stillHeld = x->screenshot();
+    save(stillHeld, QStringLiteral("deal-held"));
+    const QRect pyramid(0, 60, 1920, geo->stelle().y() - 60);
+    EXPECT_EQ(held.copy(pyramid), stillHeld.copy(pyramid)) << "the deal went on";
+    int dealtWhileAway = 0;
+    for (int slot = 0; slot < 28; ++slot) {
+        dealtWhileAway += !faces->at(stillHeld, geo->slot(slot), 70).isEmpty();
+    }
+    EXPECT_LT(dealtWhileAway, 28);
+
+    // Back to the table: blue again, and the deal completes.
+    x->focus(window);
+    const QImage back = shotWhen(
+        [&](const QImage& s) { return matchShare(s, corner.topLeft(), hig, false) > 0.99; }, 10s);
+    EXPECT_GT(matchShare(back, corner.topLeft(), hig, false), 0.99) << "the table is not blue";
+    std::vector<QString> codes;
+    const QImage done = shotWhen(
+        [&](const QImage& s) {
+            for (int slot = 0; slot < 28; ++slot) {
+                if (faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70).isEmpty()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        20s);
+    for (int slot = 0; slot < 28; ++slot) {
+        EXPECT_FALSE(faces->at(done, geo->slot(slot), slot < 7 ? geo->hochf : 70).isEmpty())
+            << "slot " << slot;
+    }
+    other.kill();
+    other.waitForFinished(5000);
+}
+
 TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
     launchTable({1280, 1024}, {.settings = settingsWith("1")});
     QProcess* second = install->start(*x);
