@@ -169,6 +169,8 @@ void TForm1::createStoredForm() {
 
 // --- creation ----------------------------------------------------------------
 
+// The creation steps in their order; each helper below is one or a few of
+// them.
 void TForm1::FormCreate() {
     usr_ = platform::userName();
     hints = new plat::HintTracker(this);
@@ -178,52 +180,21 @@ void TForm1::FormCreate() {
         [engine = std::mt19937(std::random_device{}())](int n) mutable {
             return std::uniform_int_distribution<int>(0, n - 1)(engine);
         });
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) {
-                    mactivate();
-                } else if (state == Qt::ApplicationInactive) {
-                    mdactivate();
-                }
-            });
+    followActivation();
     rck = new plat::ImageElement(this);
     rck->setAutoSize(true);
     rck->setVisible(false);
-    Label9->move(Label9->x(), 18);
-    Label7->move(320, 18);
-    const QString version = platform::GetmyVersion(QCoreApplication::applicationFilePath());
-    Label7->setCaption(version.isEmpty() ? QString()
-                                         : QStringLiteral("QVX-Software   Version ") + version);
-    Label9->setCaption(QString());
-    for (plat::ImageElement* e : {brett, pfeil, pfeil2}) {
-        const int w = table::scaled(e->width(), faktor_);
-        const int h = table::scaled(e->height(), faktor_);
-        e->setAutoSize(false);
-        e->setStretch(true);
-        e->resize(w, h);
-    }
+    showVersion();
+    scaleBoard();
     sound(QStringLiteral("anf"), sndmode::async);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
-    cursors = std::make_unique<plat::Cursors>();
-    for (const CursorResource& c : cursorResources) {
-        const res::CursorPicture shape = res::cursor(QStringView(c.name));
-        cursors->add(c.id, shape.image, shape.hotSpot);
-    }
-    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    setGeometry(work);
+    registerCursors();
+    setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FormResize();
     Image1->setGeometry(rect());
     tileBackground("hig");
-    for (plat::ImageElement* e : {aus, min, lsp}) {
-        e->move(e->x(), 10);
-    }
-    obenm->move(obenl->width(), 0);
-    obenl->setPicture(obenm->picture());
-    obenr->setPicture(obenm->picture());
-    obenl->move(0, 0);
-    obenr->move(obenr->x(), 0);
-    sym->move(10, 15);
+    placeTitleStrip();
     createCards();
     pfeil->onClick = [this](plat::Element*) { rules->zusClick(); };
     if (gut) {
@@ -235,6 +206,57 @@ void TForm1::FormCreate() {
     connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, this,
             &TForm1::WMDisplayChange);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::WMDisplayChange);
+}
+
+void TForm1::followActivation() {
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    mactivate();
+                } else if (state == Qt::ApplicationInactive) {
+                    mdactivate();
+                }
+            });
+}
+
+void TForm1::showVersion() {
+    Label9->move(Label9->x(), 18);
+    Label7->move(320, 18);
+    const QString version = platform::GetmyVersion(QCoreApplication::applicationFilePath());
+    Label7->setCaption(version.isEmpty() ? QString()
+                                         : QStringLiteral("QVX-Software   Version ") + version);
+    Label9->setCaption(QString());
+}
+
+// The board and its arrows keep their pictures, stretched to the scaled size.
+void TForm1::scaleBoard() {
+    for (plat::ImageElement* e : {brett, pfeil, pfeil2}) {
+        const int w = table::scaled(e->width(), faktor_);
+        const int h = table::scaled(e->height(), faktor_);
+        e->setAutoSize(false);
+        e->setStretch(true);
+        e->resize(w, h);
+    }
+}
+
+void TForm1::registerCursors() {
+    cursors = std::make_unique<plat::Cursors>();
+    for (const CursorResource& c : cursorResources) {
+        const res::CursorPicture shape = res::cursor(QStringView(c.name));
+        cursors->add(c.id, shape.image, shape.hotSpot);
+    }
+}
+
+void TForm1::placeTitleStrip() {
+    for (plat::ImageElement* e : {aus, min, lsp}) {
+        e->move(e->x(), 10);
+    }
+    obenm->move(obenl->width(), 0);
+    obenl->setPicture(obenm->picture());
+    obenr->setPicture(obenm->picture());
+    obenl->move(0, 0);
+    obenr->move(obenr->x(), 0);
+    sym->move(10, 15);
 }
 
 void TForm1::createCards() {
@@ -325,19 +347,20 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(rect());
-        tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive || bm.isNull()
+        tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
+                               background.isNull()
                            ? "hig"
                            : "grau");
     }
 }
 
 void TForm1::tileBackground(const char* texture) {
-    if (bm.size() != size()) {
-        bm = QImage(size(), QImage::Format_RGB888);
-        bm.fill(Qt::white);
+    if (background.size() != size()) {
+        background = QImage(size(), QImage::Format_RGB888);
+        background.fill(Qt::white);
     }
-    hibild(bm, QString::fromLatin1(texture));
-    Image1->setPicture(bm);
+    hibild(background, QString::fromLatin1(texture));
+    Image1->setPicture(background);
 }
 
 // --- showing, activation, restore --------------------------------------------

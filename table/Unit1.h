@@ -161,6 +161,11 @@ protected:
 private:
     void createStoredForm();
     void FormCreate();
+    void followActivation();
+    void showVersion();
+    void scaleBoard();
+    void registerCursors();
+    void placeTitleStrip();
     void createCards();
     plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
@@ -182,7 +187,7 @@ private:
     std::unique_ptr<plat::Cursors> cursors;
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
-    QImage bm; // the table background, client-sized
+    QImage background; // Image1's picture: the tiled table, client-sized
     QElapsedTimer clock;
     bool shownOnce = false;
     bool ending = false;
