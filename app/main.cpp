@@ -21,15 +21,6 @@ namespace {
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
-// A second start: the running game comes to the front, restored first (with
-// a click) if it is minimised. Nothing shows here.
-void secondStart(platform::SingleInstance& guard, SoundEffects& sounds) {
-    if (guard.askState() == platform::SingleInstance::Remote::iconic) {
-        sounds.sound(u"click", sndmode::sync, false);
-    }
-    guard.askRaise();
-}
-
 int firstStart(platform::Application& app, platform::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, SoundEffects& sounds) {
     TForm1 Form1(faktor, bl, sounds);
@@ -81,7 +72,10 @@ int main(int argc, char** argv) {
 
     platform::SingleInstance guard(UniqueStr, platform::SingleInstance::currentDisplayScope());
     if (!guard.acquire()) {
-        secondStart(guard, sounds);
+        // A second start: the running game comes to the front, restored
+        // first (with a click) if it is minimised. Nothing shows here.
+        platform::bringRunningGameForward(
+            guard, [&sounds] { sounds.sound(u"click", sndmode::sync, false); });
         return 0;
     }
     return firstStart(app, guard, faktor, bl, sounds);

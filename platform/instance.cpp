@@ -169,4 +169,12 @@ bool SingleInstance::askRaise(int timeoutMs) {
     return request("raise", timeoutMs) == QLatin1String("ok");
 }
 
+bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click) {
+    const SingleInstance::Remote state = guard.askState();
+    if (state == SingleInstance::Remote::iconic && click) {
+        click();
+    }
+    return state != SingleInstance::Remote::none && guard.askRaise();
+}
+
 } // namespace platform

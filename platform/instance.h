@@ -69,4 +69,9 @@ private:
     std::function<void()> raise_;
 };
 
+// What a later start does: if the running game is minimised, click() plays
+// (and ends) first; then the game is asked to restore and raise its window.
+// Returns whether the running game answered.
+bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click);
+
 } // namespace platform

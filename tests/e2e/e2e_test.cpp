@@ -184,6 +184,29 @@ TEST_P(LayoutAtFactor, WindowCoversTheScreenAndElementsStandWhereTheLayoutPutsTh
     // The start button's face, pixel for pixel as it paints itself.
     EXPECT_GT(faceShare(shot, b.start.topLeft(), startButtonFace()), 0.97)
         << "start button at " << b.start.x() << "," << b.start.y();
+
+    // The hint line names the button under the pointer and ends 20 pixels
+    // before the loudspeaker.
+    const QRgb hintColour = qRgb(0xBD, 0xD1, 0xE6);
+    const QRect beforeLsp(b.lsp.x() - 200, 14, 180, 32);
+    const QRect gap(b.lsp.x() - 19, 14, 19, 32);
+    x->move(b.aus.center());
+    const QImage hinted =
+        shotWhen([&](const QImage& s) { return countColour(s, beforeLsp, hintColour) > 20; }, 10s);
+    EXPECT_GT(countColour(hinted, beforeLsp, hintColour), 20) << "no hint shown";
+    EXPECT_EQ(countColour(hinted, gap, hintColour), 0) << "the hint reaches into the gap";
+    // Its right end: the last column with hint pixels lies just before the gap.
+    int rightmost = -1;
+    for (int xAt = beforeLsp.left(); xAt <= beforeLsp.right(); ++xAt) {
+        if (countColour(hinted, QRect(xAt, 14, 1, 32), hintColour) > 0) {
+            rightmost = xAt;
+        }
+    }
+    EXPECT_GE(rightmost, b.lsp.x() - 24) << "the hint is not right-aligned";
+    x->move(QPoint(960, 1075));
+    const QImage cleared =
+        shotWhen([&](const QImage& s) { return countColour(s, beforeLsp, hintColour) == 0; }, 10s);
+    EXPECT_EQ(countColour(cleared, beforeLsp, hintColour), 0) << "the hint stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, LayoutAtFactor, testing::Values("1", "1.5", "2"),
@@ -293,13 +316,18 @@ protected:
         startButton = startRect.center();
         arrow = expectedLayout(screen, faktor).pfeil.center();
     }
-    // Presses Start and waits until all 28 slots show a face; their codes.
+    // Presses Start and waits until the deal is over: all 28 slots show a
+    // face and the score shows. The codes of the 28 faces.
     std::vector<QString> deal() {
         x->click(startButton);
         std::vector<QString> codes;
         dealt = shotWhen(
             [&](const QImage& s) {
                 codes.clear();
+                // The deal is over once the score shows.
+                if (countColour(s, QRect(40, 140, 400, 60), qRgb(0xFF, 0xFF, 0x00)) < 100) {
+                    return false;
+                }
                 for (int slot = 0; slot < 28; ++slot) {
                     const QString c = faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70);
                     if (c.isEmpty()) {
@@ -447,6 +475,75 @@ TEST_F(Play, TurningTheWholeStockWithoutARemovalEndsTheGame) {
     EXPECT_EQ(x->windows(caption).size(), 1u);
 }
 
+TEST_F(Play, SwitchingAwayDuringTheDealGreysTheTableAndHoldsTheDeal) {
+    begin({1920, 1080}, 1.5f, settingsWith("1.5"));
+    // Another application to switch to.
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x->display());
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral("xclock"),
+                {QStringLiteral("-geometry"), QStringLiteral("80x80+0+1000")});
+    QString clock;
+    pollUntil(
+        [&] {
+            const auto out = x->tool(QStringLiteral("xdotool"),
+                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--class"), QStringLiteral("xclock")});
+            clock = out ? QString::fromLatin1(out->split('\n').front().trimmed()) : QString();
+            return !clock.isEmpty();
+        },
+        10s);
+    ASSERT_FALSE(clock.isEmpty()) << "xclock did not start";
+    x->focus(window);
+
+    const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
+    const QImage grau = res::bitmap(u"grau").convertToFormat(QImage::Format_RGB32);
+    const QRect corner(0, 400, 80, 80); // a tile of the background no element covers
+    x->click(startButton);
+    pollUntil([] { return false; }, 800ms);
+    x->focus(clock);
+    const QImage away = shotWhen(
+        [&](const QImage& s) { return matchShare(s, corner.topLeft(), grau, false) > 0.99; }, 10s);
+    EXPECT_GT(matchShare(away, corner.topLeft(), grau, false), 0.99) << "the table is not grey";
+    // A slide that has begun ends; then nothing moves.
+    pollUntil([] { return false; }, 400ms);
+    const QImage held = x->screenshot();
+    pollUntil([] { return false; }, 1200ms);
+    const QImage stillHeld = x->screenshot();
+    save(stillHeld, QStringLiteral("deal-held"));
+    const QRect pyramid(0, 60, 1920, geo->stelle().y() - 60);
+    EXPECT_EQ(held.copy(pyramid), stillHeld.copy(pyramid)) << "the deal went on";
+    int dealtWhileAway = 0;
+    for (int slot = 0; slot < 28; ++slot) {
+        dealtWhileAway += !faces->at(stillHeld, geo->slot(slot), 70).isEmpty();
+    }
+    EXPECT_LT(dealtWhileAway, 28);
+
+    // Back to the table: blue again, and the deal completes.
+    x->focus(window);
+    const QImage back = shotWhen(
+        [&](const QImage& s) { return matchShare(s, corner.topLeft(), hig, false) > 0.99; }, 10s);
+    EXPECT_GT(matchShare(back, corner.topLeft(), hig, false), 0.99) << "the table is not blue";
+    std::vector<QString> codes;
+    const QImage done = shotWhen(
+        [&](const QImage& s) {
+            for (int slot = 0; slot < 28; ++slot) {
+                if (faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70).isEmpty()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        20s);
+    for (int slot = 0; slot < 28; ++slot) {
+        EXPECT_FALSE(faces->at(done, geo->slot(slot), slot < 7 ? geo->hochf : 70).isEmpty())
+            << "slot " << slot;
+    }
+    other.kill();
+    other.waitForFinished(5000);
+}
+
 TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
     launchTable({1280, 1024}, {.settings = settingsWith("1")});
     QProcess* second = install->start(*x);
@@ -456,6 +553,17 @@ TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
     EXPECT_EQ(x->windows(caption).size(), 1u);
     EXPECT_EQ(install->runningCopies(), 1);
     EXPECT_EQ(process->state(), QProcess::Running);
+}
+
+TEST_F(Game, CloseButtonEndsAndWritesTheSettingsFileWhereThereWasNone) {
+    launchTable({1280, 1024}, {});
+    const table::TableBounds b = expectedLayout({1280, 1024}, 1.5f);
+    x->click(b.aus.center());
+    ASSERT_TRUE(ended()) << "the close button did not end the program";
+    const QByteArray ini = install->settings();
+    EXPECT_TRUE(ini.contains("[Setup]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("PRZ=1.5")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Ton=0")) << ini.constData();
 }
 
 TEST_F(Game, WithoutTheCardLibraryTheNoticeShowsAndItsOkEnds) {

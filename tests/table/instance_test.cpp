@@ -101,6 +101,18 @@ TEST_P(SingleInstanceState, LaterStartLearnsTheWindowStateAndRaisesIt) {
     EXPECT_TRUE(first.expectLine("raised"));
 }
 
+TEST_P(SingleInstanceState, SecondStartClicksOnlyForAMinimisedGame) {
+    const QString name = uniqueName();
+    Probe first(name, QStringLiteral("s"), GetParam().probeState);
+    ASSERT_TRUE(first.expectLine("held"));
+    platform::SingleInstance second(name, QStringLiteral("s"));
+    ASSERT_FALSE(second.acquire());
+    int clicks = 0;
+    EXPECT_TRUE(platform::bringRunningGameForward(second, [&clicks] { ++clicks; }));
+    EXPECT_EQ(clicks, GetParam().expected == platform::SingleInstance::Remote::iconic ? 1 : 0);
+    EXPECT_TRUE(first.expectLine("raised"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     States, SingleInstanceState,
     testing::Values(StateCase{"iconic", platform::SingleInstance::Remote::iconic},
@@ -110,6 +122,9 @@ TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
     platform::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
     EXPECT_EQ(lonely.askState(500), platform::SingleInstance::Remote::none);
     EXPECT_FALSE(lonely.askRaise(500));
+    int clicks = 0;
+    EXPECT_FALSE(platform::bringRunningGameForward(lonely, [&clicks] { ++clicks; }));
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(SingleInstance, LockFileLiesInAPrivateFolder) {

@@ -304,6 +304,21 @@ TEST_F(MainWindow, MinimiseButtonHoldsTheDealAndWritesTheSettings) {
     EXPECT_FALSE(form->terminating());
 }
 
+TEST_F(MainWindow, RestoreAfterMinimisingClicksAndReleasesTheDeal) {
+    showAndSettle();
+    form->showMinimized();
+    plat::pumpFor(30ms);
+    form->spiel().Stp = true;
+    output.played.clear();
+    form->restoreAndRaise();
+    plat::pumpFor(30ms);
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_FALSE(form->spiel().Stp);
+    ASSERT_FALSE(output.played.empty());
+    EXPECT_EQ(output.played.front().name, u"click"_qs);
+    EXPECT_EQ(output.played.front().mode, platform::PlayMode::Sync);
+}
+
 TEST_F(MainWindow, ActivationTilesBlueAndDeactivationGrey) {
     showAndSettle();
     const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
