@@ -112,8 +112,11 @@ __attribute__((target("avx2"))) void blendRowAvx2(const uchar* sz1, const uchar*
     const size_t count = t.near.size();
     for (size_t X = 0; X < count; ++X, dz += bytesPerPixel) {
         // (rest, frac, rest, frac) * (myy, myy, yy, yy): xxyy, xmy, mxy, xy.
-        const __m128 xs = _mm_castpd_ps(_mm_load1_pd(
-            reinterpret_cast<const double*>(static_cast<const void*>(&t.weights[2 * X]))));
+        // The two float weights travel as one 64-bit lane; copied, not cast,
+        // so no float is read through a double pointer.
+        double pair;
+        std::memcpy(&pair, &t.weights[2 * X], sizeof pair);
+        const __m128 xs = _mm_castpd_ps(_mm_set1_pd(pair));
         const __m256d w = _mm256_cvtps_pd(_mm_mul_ps(xs, ys));
         const int n = t.near[X];
         const int f = t.far[X];
