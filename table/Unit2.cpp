@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 #include "table/buttons.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -60,4 +61,11 @@ void TForm2::startClick() {
     if (endProgram_) {
         endProgram_();
     }
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // Closed by the window system: the notice is then the last visible
+    // window, so this ends the program as OK does.
+    event->accept();
+    startClick();
 }

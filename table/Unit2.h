@@ -30,6 +30,9 @@ public:
     plat::ImageElement* Image1 = nullptr;
     TFarbButton* start = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void centre();
 

@@ -393,6 +393,17 @@ TEST_F(MainWindow, DisplayChangeHidesTheTableAndShowsTheNotice) {
     EXPECT_FALSE(form2->isVisible());
 }
 
+TEST_F(MainWindow, NoticeClosedByTheWindowSystemEndsTheProgramAsOkDoes) {
+    // With the table hidden, the notice is the only way out: closing it
+    // must not leave an invisible game behind.
+    showAndSettle();
+    form->WMDisplayChange();
+    ASSERT_TRUE(form2->isVisible());
+    form2->close();
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_TRUE(form->terminating());
+}
+
 TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
     showAndSettle();
     // Card positions while the application is away, then after it is back.
