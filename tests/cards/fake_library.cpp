@@ -1,6 +1,8 @@
 // A stand-in card library for the loader's failure cases. Its pictures are
 // tiny BMP files in whatever bit depth a test asks for; fake_behave picks the
 // behaviour per card code. Built once with holkarte and once without it.
+#include "tests/cards/fake_behaviour.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +13,6 @@
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-enum Behaviour {
-    Card = 0, // 24-bit, 71 x 96, a frame of the code's own colour on green
-    Null,
-    OneByOne,
-    TwoByOne,
-    NotBmp,
-    Bits1,
-    Bits8,
-    Bits16,
-    Bits24,
-    Bits32,
-    TwoByTwo,
-};
 
 std::map<std::u16string, int>& behaviours() {
     static std::map<std::u16string, int> table;

@@ -1,27 +1,13 @@
 // Loading the card library and reading its pictures, with stand-in libraries
 // that fail in the ways a broken or foreign library can.
 #include "table/cardpictures.h"
+#include "tests/cards/fake_behaviour.h"
 
 #include <QDir>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Behaviours of the stand-in library, as numbered there.
-enum Behaviour {
-    Card = 0,
-    Null,
-    OneByOne,
-    TwoByOne,
-    NotBmp,
-    Bits1,
-    Bits8,
-    Bits16,
-    Bits24,
-    Bits32,
-    TwoByTwo,
-};
 
 // Holds the stand-in library loaded and steers what it answers per code.
 class FakeCards {
