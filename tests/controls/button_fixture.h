@@ -4,6 +4,7 @@
 
 #include "controls/farbbutton.h"
 #include "tests/elements/test_window.h"
+#include "tests/support/ink.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -37,15 +38,7 @@ inline QRect referenceInk(const QFont& font, const QString& text) {
     p.setPen(Qt::black);
     p.drawText(QPoint(0, fm.ascent()), text);
     p.end();
-    QRect box;
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            if (img.pixel(x, y) != qRgb(255, 255, 255)) {
-                box |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return box;
+    return inkBox(img);
 }
 
 class ButtonTest : public ::testing::Test {

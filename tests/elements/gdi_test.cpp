@@ -1,6 +1,7 @@
 // The gradient fill and the formatted text call, painted into off-screen
 // pictures and read back.
 #include "platform/gdi.h"
+#include "tests/support/ink.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -89,18 +90,6 @@ protected:
         lastHeight = drawText(dc, text, rect, format);
         return img;
     }
-    // The ink's bounding box: every pixel that is not white.
-    static QRect ink(const QImage& img) {
-        QRect box;
-        for (int y = 0; y < img.height(); ++y) {
-            for (int x = 0; x < img.width(); ++x) {
-                if (img.pixel(x, y) != qRgb(255, 255, 255)) {
-                    box |= QRect(x, y, 1, 1);
-                }
-            }
-        }
-        return box;
-    }
     QFont font;
     int lastHeight = 0;
 };
@@ -108,10 +97,10 @@ protected:
 TEST_F(Text, PlacementFlags) {
     const QFontMetrics fm(font);
     const QRect box(10, 5, 180, 70);
-    const QRect left = ink(draw(QStringLiteral("Start"), box, DT_SINGLELINE));
-    const QRect centred = ink(draw(QStringLiteral("Start"), box, DT_SINGLELINE | DT_CENTER));
-    const QRect middle = ink(draw(QStringLiteral("Start"), box, DT_SINGLELINE | DT_VCENTER));
-    const QRect right = ink(draw(QStringLiteral("Start"), box, DT_SINGLELINE | DT_RIGHT));
+    const QRect left = inkBox(draw(QStringLiteral("Start"), box, DT_SINGLELINE));
+    const QRect centred = inkBox(draw(QStringLiteral("Start"), box, DT_SINGLELINE | DT_CENTER));
+    const QRect middle = inkBox(draw(QStringLiteral("Start"), box, DT_SINGLELINE | DT_VCENTER));
+    const QRect right = inkBox(draw(QStringLiteral("Start"), box, DT_SINGLELINE | DT_RIGHT));
     const int w = fm.horizontalAdvance(QStringLiteral("Start"));
 
     EXPECT_EQ(centred.left() - left.left(), (180 - w) / 2);
@@ -124,8 +113,8 @@ TEST_F(Text, PlacementFlags) {
 
 TEST_F(Text, VerticalCentringNeedsSingleLine) {
     const QRect box(0, 0, 200, 80);
-    const QRect top = ink(draw(QStringLiteral("Neu"), box, 0));
-    const QRect vcentreOnly = ink(draw(QStringLiteral("Neu"), box, DT_VCENTER));
+    const QRect top = inkBox(draw(QStringLiteral("Neu"), box, 0));
+    const QRect vcentreOnly = inkBox(draw(QStringLiteral("Neu"), box, DT_VCENTER));
     EXPECT_EQ(vcentreOnly, top);
 }
 
@@ -139,10 +128,10 @@ TEST_F(Text, PrefixUnderlinesNextCharacterAndDoubleAmpersandDrawsOne) {
     // The same glyphs, plus a line under the N only.
     const int underlineRow = fm.ascent() + fm.underlinePos();
     EXPECT_EQ(prefixed.copy(0, 0, 200, underlineRow), plain.copy(0, 0, 200, underlineRow));
-    EXPECT_GT(ink(prefixed).bottom(), ink(plain).bottom());
+    EXPECT_GT(inkBox(prefixed).bottom(), inkBox(plain).bottom());
     EXPECT_EQ(prefixed.pixel(1, underlineRow), qRgb(0, 0, 0));
     EXPECT_EQ(prefixed.pixel(fm.horizontalAdvance(u'N') + 2, underlineRow), qRgb(255, 255, 255));
-    EXPECT_GT(ink(literal).width(), ink(plain).width()) << "the & is drawn";
+    EXPECT_GT(inkBox(literal).width(), inkBox(plain).width()) << "the & is drawn";
 
     EXPECT_EQ(draw(QStringLiteral("a&&b"), box, DT_SINGLELINE),
               draw(QStringLiteral("a&b"), box, DT_SINGLELINE | DT_NOPREFIX));
@@ -164,14 +153,15 @@ TEST_F(Text, LinesBreakAtLineBreaksAndWithWordBreakBetweenWords) {
     EXPECT_EQ(lastHeight, fm.height()) << "no word break: one long line";
     const QImage wrapped = draw(QStringLiteral("Liste leeren"), narrow, DT_WORDBREAK);
     EXPECT_EQ(lastHeight, 2 * fm.height());
-    EXPECT_GE(ink(wrapped).top(), 0);
-    EXPECT_GT(ink(wrapped).bottom(), fm.height());
+    EXPECT_GE(inkBox(wrapped).top(), 0);
+    EXPECT_GT(inkBox(wrapped).bottom(), fm.height());
 }
 
 TEST_F(Text, ClipsToTheRectangleUnlessNoClip) {
     const QRect small(0, 0, 12, 10);
-    EXPECT_LE(ink(draw(QStringLiteral("Schließen"), small, DT_SINGLELINE)).right(), 11);
-    EXPECT_GT(ink(draw(QStringLiteral("Schließen"), small, DT_SINGLELINE | DT_NOCLIP)).right(), 40);
+    EXPECT_LE(inkBox(draw(QStringLiteral("Schließen"), small, DT_SINGLELINE)).right(), 11);
+    EXPECT_GT(inkBox(draw(QStringLiteral("Schließen"), small, DT_SINGLELINE | DT_NOCLIP)).right(),
+              40);
 }
 
 TEST_F(Text, CalcRectMeasuresAndDrawsNothing) {
@@ -185,7 +175,7 @@ TEST_F(Text, CalcRectMeasuresAndDrawsNothing) {
     EXPECT_EQ(r.topLeft(), QPoint(5, 5));
     EXPECT_EQ(r.width(), fm.horizontalAdvance(QStringLiteral("Spiel-Ende")));
     EXPECT_EQ(r.height(), 2 * fm.height());
-    EXPECT_TRUE(ink(img).isEmpty());
+    EXPECT_TRUE(inkBox(img).isEmpty());
 }
 
 } // namespace
