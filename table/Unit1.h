@@ -8,6 +8,7 @@
 #include "game/table_ops.h"
 #include "platform/elements.h"
 #include "table/cardpictures.h"
+#include "table/checked_rules.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -126,6 +127,7 @@ public:
     bool visible(game::Element e) const override;
     void setVisible(game::Element e, bool shown) override;
     void bringToFront(game::Element e) override;
+    int stackOrder(game::Element e) const override;
     int cursor(game::Element e) const override;
     void setCursor(game::Element e, int id) override;
     int tag(game::Element e) const override;
@@ -172,6 +174,9 @@ private:
                               int cursorId);
     void tileBackground(const char* texture);
     void sound(const QString& name, int mode, bool force = false);
+    // The whole-state check of the table; aborts with the table printed when
+    // it fails. Strict only at rest outside every pumped wait.
+    void checkRules() const;
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 
@@ -186,7 +191,8 @@ private:
     CardLibrary cards;
     std::unique_ptr<plat::Cursors> cursors;
     plat::HintTracker* hints = nullptr;
-    std::unique_ptr<game::Spiel> rules;
+    table::CheckedRules rules;
+    int pumpDepth = 0; // pumped waits now on the stack
     QImage background; // Image1's picture: the tiled table, client-sized
     QElapsedTimer clock;
     bool shownOnce = false;
