@@ -3,9 +3,12 @@
 //
 //   vorlo_resgen OUTDIR
 //
-// OUTDIR receives bitmap/*.png, cursor/*.png, wave/*.wav, vorlo_res.qrc, and
-// for people to look at and listen to: contact_sheet.png, all_sounds.wav.
+// OUTDIR receives bitmap/*.png, cursor/*.png, wave/*.wav, icon/vorlo-N.png,
+// vorlo_res.qrc, the scalable icon icon/vorlo.svg (installed, not compiled
+// in), and for people to look at and listen to: contact_sheet.png,
+// all_sounds.wav.
 #include "resources/art/art.h"
+#include "resources/art/icon.h"
 #include "resources/art/preview.h"
 #include "resources/catalogue.h"
 
@@ -39,7 +42,7 @@ bool writeImage(const QString& path, const QImage& image) {
 }
 
 bool generate(const QDir& out) {
-    for (const char* folder : {"bitmap", "cursor", "wave"}) {
+    for (const char* folder : {"bitmap", "cursor", "wave", "icon"}) {
         if (!out.mkpath(QString::fromLatin1(folder))) {
             std::fprintf(stderr, "vorlo_resgen: cannot create %s\n", folder);
             return false;
@@ -65,7 +68,13 @@ bool generate(const QDir& out) {
         ok = writeFile(out.filePath(file), res::art::synthesiseWave(e.name)) && ok;
         add(file);
     }
+    for (const int size : res::iconSizes) {
+        const QString file = QStringLiteral("icon/vorlo-%1.png").arg(size);
+        ok = writeImage(out.filePath(file), res::art::drawIcon(size)) && ok;
+        add(file);
+    }
     qrc += "</qresource>\n</RCC>\n";
+    ok = writeFile(out.filePath(QStringLiteral("icon/vorlo.svg")), res::art::iconSvg()) && ok;
     ok = writeImage(out.filePath(QStringLiteral("contact_sheet.png")), res::art::contactSheet()) &&
          ok;
     ok = writeFile(out.filePath(QStringLiteral("all_sounds.wav")), res::art::soundReel()) && ok;
