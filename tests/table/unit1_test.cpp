@@ -2,6 +2,7 @@
 // elements, real input through Qt Test, the settings in a temporary folder
 // and a sound output that only records what it is asked to play.
 #include "controls/farbbutton.h"
+#include "game/layout.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/soundplayer.h"
@@ -9,7 +10,6 @@
 #include "scores/unitbl.h"
 #include "table/Unit1.h"
 #include "table/Unit2.h"
-#include "table/formresize.h"
 #include "table/sound.h"
 
 #include <QFile>
@@ -165,7 +165,7 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     EXPECT_EQ(form->min->pos(), QPoint(work.width() - 95, 10));
     EXPECT_EQ(form->lsp->pos(), QPoint(work.width() - 140, 10));
     EXPECT_EQ(form->start->pos(),
-              QPoint((work.width() - 140) / 2, work.height() - 100 + table::cut(10, faktor)));
+              QPoint((work.width() - 140) / 2, work.height() - 100 + game::cut(10, faktor)));
     // Creation starts "anf" in the background.
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"anf"_qs);
