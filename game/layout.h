@@ -70,10 +70,10 @@ struct TableParts {
     int txtTop = 175; // set at creation
     // Labels as sized to their text; each size also stands for its twin
     // (pub for puy, pulb for puly, Lwert for Label1, LZeit for Label2).
-    Size pub{140, 42};
-    Size pulb{21, 42};
-    Size Lwert{125, 31};
-    Size LZeit{66, 31};
+    Size pub{136, 42};   // "Punkte:"
+    Size pulb{21, 42};   // "0"
+    Size Lwert{132, 30}; // "Wert = 100"
+    Size LZeit{69, 30};  // "00:00"
 };
 
 // The whole table on a client of width x height.

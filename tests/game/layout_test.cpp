@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using game::Point;
@@ -169,6 +171,106 @@ TEST(FormResize, RulesPanelMovesUpWhereItWouldHideTheStartButton) {
         const TableLayout b = FormResize(created(), 1366, c.H, 1.5f);
         EXPECT_EQ(b.txt.top, c.txtTop) << c.H;
     }
+}
+
+// --- the fit test and the shrink ---------------------------------------------
+
+// k in 64ths at 1.0, 1.5 and 2.0. On landscape screens the bottom row above
+// the board decides: the work area's height over k must reach 875, 953 and
+// 1030; on a portrait screen at 2.0 the bottom row's width (1234) decides.
+TEST(Shrink, LargestFittingKForEveryWorkArea) {
+    struct Case {
+        int w, h;
+        std::array<int, 3> n;
+    };
+    const Case cases[] = {
+        {1024, 600, {43, 40, 37}},  {1280, 720, {52, 48, 44}},  {1280, 800, {58, 53, 49}},
+        {1366, 738, {53, 49, 45}},  {1366, 768, {56, 51, 47}},  {1440, 860, {62, 57, 53}},
+        {1536, 824, {60, 55, 51}},  {1920, 1040, {64, 64, 64}}, {2560, 1400, {64, 64, 64}},
+        {1920, 1080, {64, 64, 64}}, {2560, 1440, {64, 64, 64}}, {1080, 1920, {64, 64, 56}},
+        {400, 300, {32, 32, 32}}, // nothing fits: k stays at its floor
+    };
+    const float factors[] = {1.0f, 1.5f, 2.0f};
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const float f = factors[i];
+            const int n = c.n[i];
+            const double k = game::shrinkFor(c.w, c.h, f);
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << f);
+            EXPECT_EQ(k, n / 64.0);
+            EXPECT_EQ(game::fits(game::layOut(c.w, c.h, f)), n == 64)
+                << "k = 1 exactly when it fits";
+            const game::Size v = game::virtualArea(c.w, c.h, k);
+            // The virtual area times k lies inside the work area, one pixel
+            // more would not.
+            EXPECT_LE(v.width * n, c.w * 64);
+            EXPECT_GT((v.width + 1) * n, c.w * 64);
+            EXPECT_LE(v.height * n, c.h * 64);
+            EXPECT_GT((v.height + 1) * n, c.h * 64);
+            if (n > 32) {
+                EXPECT_TRUE(game::fits(game::layOut(v.width, v.height, f)));
+            }
+            if (n < 64) {
+                const game::Size more = game::virtualArea(c.w, c.h, (n + 1) / 64.0);
+                EXPECT_FALSE(game::fits(game::layOut(more.width, more.height, f)));
+            }
+        }
+    }
+}
+
+TEST(Fit, BottomRowMustEndAboveTheBoard) {
+    struct Case {
+        float faktor;
+        int lowest; // the lowest work area that fits
+    };
+    for (const Case c : {Case{1.0f, 875}, Case{1.5f, 953}, Case{2.0f, 1030}}) {
+        const TableLayout l = game::layOut(1920, c.lowest, c.faktor);
+        EXPECT_EQ(l.geo.oben + l.geo.hochf, l.brett.top) << c.faktor;
+        EXPECT_TRUE(game::fits(l)) << c.faktor;
+        EXPECT_FALSE(game::fits(game::layOut(1920, c.lowest - 1, c.faktor))) << c.faktor;
+    }
+}
+
+// Each condition on its own, on a 1920 x 1080 table at 1.5 that fits with the
+// stored sizes: the element at the largest size that still fits, then one
+// pixel more.
+TEST(Fit, EachElementMustStayInsideAndClearOfTheOthers) {
+    struct Case {
+        const char* what;
+        std::function<void(TableParts&, int)> grow; // by 0 or by 1 pixel
+    };
+    const Case cases[] = {
+        // The button's top is 1080 - 85 = 995, the strip ends at 60.
+        {"rules panel between strip and button",
+         [](TableParts& p, int d) { p.txt.height = 935 + d; }},
+        {"rules panel inside the client", [](TableParts& p, int d) { p.txt.width = 1920 + d; }},
+        // The board ends at 960, the button starts at 1045 - its height.
+        {"start button below the board", [](TableParts& p, int d) { p.start.height = 85 + d; }},
+        // 1280 * 1.5 = 1920; 1281 * 1.5 rounds to 1922.
+        {"board inside the client", [](TableParts& p, int d) { p.brett.width = 1280 + d; }},
+        // The pair value's face begins at 1920 - 132 - 195 - 2 = 1591.
+        {"score clear of the pair value", [](TableParts& p, int d) { p.pulb.width = 1396 + d; }},
+        // The clock starts at 190, right of the board and the button.
+        {"clock inside the client", [](TableParts& p, int d) { p.LZeit.height = 890 + d; }},
+        // The loudspeaker's left edge is 1920 - 100 - the close button's width.
+        {"title buttons clear of the emblem", [](TableParts& p, int d) { p.aus.width = 1778 + d; }},
+        {"title buttons inside the strip", [](TableParts& p, int d) { p.obenr.width = 1920 + d; }},
+    };
+    for (const Case& c : cases) {
+        TableParts p;
+        c.grow(p, 0);
+        EXPECT_TRUE(game::fits(game::layOut(1920, 1080, 1.5f, p))) << c.what;
+        c.grow(p, 1);
+        EXPECT_FALSE(game::fits(game::layOut(1920, 1080, 1.5f, p))) << c.what;
+    }
+}
+
+// The rules panel only shows on the empty table, so it may lie over the
+// board, as it does on a 1920 x 1040 work area.
+TEST(Fit, RulesPanelMayCoverTheHiddenBoard) {
+    const TableLayout l = game::layOut(1920, 1040, 1.5f);
+    EXPECT_GT(l.txt.top + l.txt.height, l.brett.top);
+    EXPECT_TRUE(game::fits(l));
 }
 
 } // namespace
