@@ -19,9 +19,9 @@
 #include <functional>
 #include <memory>
 
+namespace controls {
 class TFarbButton;
-class TForm2;
-class SoundEffects;
+} // namespace controls
 namespace plat {
 class Cursors;
 class HintTracker;
@@ -29,6 +29,11 @@ class HintTracker;
 namespace scores {
 class UnitBL;
 } // namespace scores
+
+namespace table {
+
+class TForm2;
+class SoundEffects;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -94,7 +99,7 @@ public:
     plat::ImageElement* min = nullptr;
     plat::ImageElement* sym = nullptr;
     plat::ImageElement* brett = nullptr;
-    TFarbButton* start = nullptr;
+    controls::TFarbButton* start = nullptr;
     plat::ImageElement* pfeil = nullptr;
     plat::ImageElement* pfeil2 = nullptr;
     plat::ImageElement* lsp = nullptr;
@@ -195,3 +200,5 @@ private:
     bool ending = false;
     bool minimised = false;
 };
+
+} // namespace table
