@@ -20,7 +20,7 @@ namespace {
 // event delivery is not built to be unwound by an exception and leaks what
 // it holds when one passes through.
 void guarded(const std::function<void()>& handling) {
-    platform::Application::guarded(handling);
+    Application::guarded(handling);
 }
 
 } // namespace

@@ -76,10 +76,10 @@ QString scoresIn(const QString& settingsPath) {
     const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     int rows = 0;
     for (int i = 0; i < 10; ++i) {
-        const auto p = profile::findValue(text, u"Setup", QStringLiteral("P%1").arg(i));
-        rows += p && profile::parseInteger(*p).value_or(0) > 0;
+        const auto p = plat::findValue(text, u"Setup", QStringLiteral("P%1").arg(i));
+        rows += p && plat::parseInteger(*p).value_or(0) > 0;
     }
-    const auto best = profile::findValue(text, u"Setup", u"P0");
+    const auto best = plat::findValue(text, u"Setup", u"P0");
     return QStringLiteral("%1 rows, best %2").arg(rows).arg(best.value_or(QStringLiteral("-")));
 }
 

@@ -1,8 +1,7 @@
 #include "tests/soak/monkey_input.h"
 
 #include "game/deck.h"
-#include "resources/resources.h"
-#include "table/formresize.h"
+#include "game/layout.h"
 
 #include <QThread>
 
@@ -42,48 +41,28 @@ const char* nameOf(Action a) {
     return names[static_cast<std::size_t>(a)];
 }
 
-QSize pictureSize(const char* name) {
-    return res::bitmap(QString::fromLatin1(name)).size();
-}
-
-table::TableBounds layoutFor(QSize screen, float faktor) {
-    const auto scaledSize = [&](const char* name) {
-        const QSize s = pictureSize(name);
-        return QSize(table::scaled(s.width(), faktor), table::scaled(s.height(), faktor));
-    };
-    table::TableBounds b;
-    b.aus = QRect(QPoint(0, 10), pictureSize("aus"));
-    b.min = QRect(QPoint(0, 10), pictureSize("min"));
-    b.lsp = QRect(QPoint(0, 10), pictureSize("lspo"));
-    b.obenl = b.obenm = b.obenr = QRect(QPoint(0, 0), pictureSize("obenm"));
-    b.brett = QRect(QPoint(), scaledSize("brett"));
-    b.pfeil = b.pfeil2 = QRect(QPoint(), scaledSize("pfeil"));
-    b.start = QRect(0, 0, 140, 50);
-    b.schrift = QRect(QPoint(), pictureSize("schrift"));
-    b.txt = QRect(QPoint(0, 175), pictureSize("txt"));
-    return table::FormResize(b, screen.width(), screen.height(), faktor);
+QRect rectOf(const game::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
 }
 
 } // namespace
 
 Targets targetsFor(QSize screen, float faktor) {
-    const table::TableBounds b = layoutFor(screen, faktor);
-    const game::Geometry geo(faktor);
+    const game::TableLayout l = game::layOut(screen.width(), screen.height(), faktor);
     Targets t;
     for (int s = 0; s < game::pyramidCards; ++s) {
-        const game::Point p = geo.slot(s, screen.width());
+        const game::Point p = l.pyramid[static_cast<std::size_t>(s)];
         // Above the bottom row only the top strip of a card shows.
-        t.pyramid.emplace_back(p.x, p.y, geo.breitf, s < game::waag ? geo.hochf : game::hd2);
+        t.pyramid.emplace_back(p.x, p.y, l.geo.breitf, s < game::waag ? l.geo.hochf : game::hd2);
     }
-    const int inset = geo.pileInset();
-    t.stock = QRect(b.brett.topLeft() + QPoint(inset, inset), QSize(geo.breitf, geo.hochf));
-    t.waste = t.stock.translated(b.brett.width() - 2 * inset - geo.breitf, 0);
-    t.board = b.brett;
-    t.arrow = b.pfeil;
-    t.start = b.start;
-    t.close = b.aus;
-    t.minimise = b.min;
-    t.sound = b.lsp;
+    t.stock = rectOf(l.geo.card(l.stelle));
+    t.waste = rectOf(l.geo.card(l.stelle2));
+    t.board = rectOf(l.brett);
+    t.arrow = rectOf(l.pfeil);
+    t.start = rectOf(l.start);
+    t.close = rectOf(l.aus);
+    t.minimise = rectOf(l.min);
+    t.sound = rectOf(l.lsp);
     t.table = QRect(QPoint(0, 0), screen);
     return t;
 }

@@ -31,8 +31,8 @@ QString checkList(const QByteArray& text) {
     int present = 0;
     std::optional<qint32> above;
     for (int i = 0; i < 10; ++i) {
-        const auto name = profile::findValue(text, u"Setup", QStringLiteral("N%1").arg(i));
-        const auto points = profile::findValue(text, u"Setup", QStringLiteral("P%1").arg(i));
+        const auto name = plat::findValue(text, u"Setup", QStringLiteral("N%1").arg(i));
+        const auto points = plat::findValue(text, u"Setup", QStringLiteral("P%1").arg(i));
         present += name.has_value() + points.has_value();
         if (!name || !points) {
             continue;
@@ -40,7 +40,7 @@ QString checkList(const QByteArray& text) {
         if (name->size() != 25 || !name->endsWith(QLatin1String("..."))) {
             return QStringLiteral("name %1 is not shaped: ").arg(i) + *name;
         }
-        const std::optional<qint32> p = profile::parseInteger(*points);
+        const std::optional<qint32> p = plat::parseInteger(*points);
         if (!p) {
             return QStringLiteral("points %1 are no number: ").arg(i) + *points;
         }
@@ -61,12 +61,12 @@ QString checkSettingsText(const QByteArray& text) {
     if (QString why = checkLines(text); !why.isEmpty()) {
         return why;
     }
-    const auto prz = profile::findValue(text, u"Setup", u"PRZ");
-    const auto number = prz ? profile::parseFloat(*prz, QLocale::c()) : std::nullopt;
+    const auto prz = plat::findValue(text, u"Setup", u"PRZ");
+    const auto number = prz ? plat::parseFloat(*prz, QLocale::c()) : std::nullopt;
     if (!number || *number < 1.0 || *number > 2.0) {
         return QStringLiteral("PRZ missing or out of range");
     }
-    const auto ton = profile::findValue(text, u"Setup", u"Ton");
+    const auto ton = plat::findValue(text, u"Setup", u"Ton");
     if (!ton || (*ton != QLatin1String("0") && *ton != QLatin1String("1"))) {
         return QStringLiteral("Ton missing or neither 0 nor 1");
     }

@@ -1,5 +1,5 @@
 // The main window as the rules see it: game::TableOps on the real elements.
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "game/table_check.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+namespace table {
 
 using game::Element;
 
@@ -228,3 +230,5 @@ void TForm1::BLEintragen(const std::string& usr, int pu) {
         highScores.enter(QString::fromStdString(usr), pu);
     }
 }
+
+} // namespace table

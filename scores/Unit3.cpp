@@ -1,4 +1,4 @@
-#include "scores/unit3.h"
+#include "scores/Unit3.h"
 
 #include "platform/cursors.h"
 #include "platform/pictures.h"
@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace scores {
 namespace {
@@ -22,7 +23,7 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     , bl_(bl)
     , hooks_(std::move(hooks)) {
     if (!hooks_.hibild) {
-        hooks_.hibild = [](QImage& canvas, QStringView name) { ::hibild(canvas, name); };
+        hooks_.hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); };
     }
     setWindowTitle(QStringLiteral("Form3"));
     // Laid out in pixels; the window system must not rescale it.
@@ -68,8 +69,8 @@ void TForm3::createControls() {
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
-TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
-    auto* button = new TFarbButton(this);
+controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
+    auto* button = new controls::TFarbButton(this);
     button->setBounds(left, 197, 140, 50);
     button->setCursorId(cursorClickable);
     button->setschrift({word});
@@ -89,12 +90,20 @@ TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int 
     return button;
 }
 
-void TForm3::gameEnded(const QString& usr) {
+void TForm3::Show() {
+    if (table_ != nullptr) {
+        winId(); // the native window, so that it can take a transient parent
+        windowHandle()->setTransientParent(table_->window()->windowHandle());
+    }
     if (isVisible()) {
         raise(); // still open from the last game: only brought to the front
     } else {
         show();
     }
+}
+
+void TForm3::gameEnded(const QString& usr) {
+    Show();
     bl_.BLEintragen(usr, hooks_.pu ? hooks_.pu() : 0);
 }
 
