@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -53,6 +54,14 @@ std::optional<Options> parse(const QStringList& args) {
     return o;
 }
 
+// Interrupted (Ctrl+C, a kill), the monkey stops after its current action and
+// ends its servers and the program as at a normal end.
+volatile std::sig_atomic_t interrupted = 0;
+
+void interrupt(int) {
+    interrupted = 1;
+}
+
 struct Figures {
     long actions = 0;
     int runs = 0;
@@ -66,6 +75,10 @@ int fail(const QString& why, const soak::ProgramRun* run) {
     if (run != nullptr) {
         std::fprintf(stderr, "--- the program's error output (end) ---\n%s\n",
                      run->errorOutput().right(8000).constData());
+        const QString kept = QDir::current().filePath(QStringLiteral("monkey-failure"));
+        run->keepTraces(kept);
+        std::fprintf(stderr, "monkey: the run's error output and settings file are in %s\n",
+                     qPrintable(kept));
     }
     return 1;
 }
@@ -117,14 +130,17 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     const qint64 limit = qint64(options->seconds) * 1000;
-    while (clock.elapsed() < limit) {
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
+    const auto timeLeft = [&] { return clock.elapsed() < limit && interrupted == 0; };
+    while (timeLeft()) {
         soak::ProgramRun run(stage);
         ++figures.runs;
         if (const QString why = run.start(); !why.isEmpty()) {
             return fail(why, &run);
         }
         bool ended = false;
-        while (!ended && clock.elapsed() < limit) {
+        while (!ended && timeLeft()) {
             QString why;
             const soak::Action done = input.act(run, why);
             ++figures.actions;

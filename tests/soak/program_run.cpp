@@ -139,13 +139,23 @@ QByteArray ProgramRun::errorOutput() const {
     return readAll(log_);
 }
 
+void ProgramRun::keepTraces(const QString& folder) const {
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("run.log"), QStringLiteral("BL13~.ini")}) {
+        const QString to = QDir(folder).filePath(name);
+        QFile::remove(to);
+        QFile::copy(QDir(stage_.folder()).filePath(name), to);
+    }
+}
+
 QString ProgramRun::ended(QProcess& process, const QString& what, const QString& logPath) const {
     const QString report = findReport(readAll(logPath));
     if (!report.isEmpty()) {
         return what + QStringLiteral(": ") + report;
     }
     if (process.exitStatus() == QProcess::CrashExit) {
-        return what + QStringLiteral(" crashed");
+        // For a process that died of a signal Qt gives the signal's number.
+        return what + QStringLiteral(" died of signal %1").arg(process.exitCode());
     }
     if (process.exitCode() != 0) {
         return what + QStringLiteral(" ended with code %1").arg(process.exitCode());

@@ -63,6 +63,8 @@ public:
     const QString& window() const { return window_; }
     bool running();
     QByteArray errorOutput() const;
+    // Copies the run's error output and the settings file into folder.
+    void keepTraces(const QString& folder) const;
 
     // Resident memory in kB: once warm (the first sample 30 s after the
     // start), the last sample, the highest.
