@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace skalo {
+namespace cardlib {
 
 namespace {
 
@@ -688,4 +688,4 @@ QImage drawBack(QSize size) {
     return image;
 }
 
-} // namespace skalo
+} // namespace cardlib

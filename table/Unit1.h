@@ -4,6 +4,7 @@
 // rules move. The rules (game::Spiel) reach it only through game::TableOps,
 // which this window implements with its real elements.
 
+#include "game/layout.h"
 #include "game/spiel.h"
 #include "game/table_ops.h"
 #include "platform/elements.h"
@@ -21,9 +22,9 @@
 #include <map>
 #include <memory>
 
+namespace controls {
 class TFarbButton;
-class TForm2;
-class SoundEffects;
+} // namespace controls
 namespace plat {
 class Cursors;
 class HintTracker;
@@ -31,6 +32,11 @@ class HintTracker;
 namespace scores {
 class UnitBL;
 } // namespace scores
+
+namespace table {
+
+class TForm2;
+class SoundEffects;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -96,7 +102,7 @@ public:
     plat::ImageElement* min = nullptr;
     plat::ImageElement* sym = nullptr;
     plat::ImageElement* brett = nullptr;
-    TFarbButton* start = nullptr;
+    controls::TFarbButton* start = nullptr;
     plat::ImageElement* pfeil = nullptr;
     plat::ImageElement* pfeil2 = nullptr;
     plat::ImageElement* lsp = nullptr;
@@ -170,6 +176,7 @@ private:
     void registerCursors();
     void placeTitleStrip();
     void createCards();
+    game::TableParts tableParts() const;
     plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
@@ -196,3 +203,5 @@ private:
     bool ending = false;
     bool minimised = false;
 };
+
+} // namespace table

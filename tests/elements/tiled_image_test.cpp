@@ -47,7 +47,7 @@ TEST(TiledImage, PictureIsTheTileRepeatedAsTheTableTilesIt) {
     const QImage shown = element->picture();
     ASSERT_EQ(shown.size(), QSize(997, 601));
     QImage tiled(shown.size(), QImage::Format_RGB32);
-    hibild(tiled, tile);
+    plat::hibild(tiled, tile);
     EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), tiled);
 }
 
