@@ -242,13 +242,16 @@ void TForm1::showVersion() {
     Label9->setCaption(QString());
 }
 
-// The board and its arrows keep their pictures, stretched to the scaled size.
+// The board and its arrows keep their pictures, stretched to the size the
+// layout gives them.
 void TForm1::scaleBoard() {
-    for (plat::ImageElement* e : {brett, pfeil, pfeil2}) {
-        const QSize size = qSize(game::scaled(sizeOf(e->size()), faktor_));
+    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
+    const std::pair<plat::ImageElement*, game::Rect> sized[] = {
+        {brett, l.brett}, {pfeil, l.pfeil}, {pfeil2, l.pfeil2}};
+    for (const auto& [e, r] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
-        e->resize(size);
+        e->resize(r.width, r.height);
     }
 }
 
@@ -291,11 +294,10 @@ void TForm1::createCards() {
         r->setAutoSize(true);
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
-        const QSize size = qSize(game::scaled(sizeOf(r->size()), faktor_));
         r->setAutoSize(false);
         r->setCursorId(gelb);
         r->setStretch(true);
-        r->resize(size);
+        r->resize(qSize(rules->geometrie().rahmen));
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
