@@ -7,6 +7,7 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tiled_image.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
@@ -99,7 +100,8 @@ void TForm1::createStoredForm() {
     plat::setCursorId(this, blau);
     resize(707, 552);
 
-    Image1 = image(nullptr, false, false, blau);
+    Image1 = new plat::TiledImage(this);
+    Image1->setCursorId(blau);
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
     obenm = image("obenm", false, false, blau);
     obenm->setStretch(true);
@@ -374,19 +376,20 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(rect());
         tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               background.isNull()
+                               Image1->tile().isNull()
                            ? "hig"
                            : "grau");
     }
 }
 
+// The background element repeats the texture itself; the textures are read
+// once, so switching between them is only a repaint.
 void TForm1::tileBackground(const char* texture) {
-    if (background.size() != size()) {
-        background = QImage(size(), QImage::Format_RGB888);
-        background.fill(Qt::white);
+    QPixmap& tile = textures[QLatin1String(texture)];
+    if (tile.isNull()) {
+        tile = QPixmap::fromImage(picture(texture));
     }
-    plat::hibild(background, QString::fromLatin1(texture));
-    Image1->setPicture(background);
+    Image1->setTile(tile);
 }
 
 // --- showing, activation, restore --------------------------------------------
