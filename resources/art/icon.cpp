@@ -7,7 +7,7 @@
 #include <QTransform>
 #include <cmath>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -289,4 +289,4 @@ QByteArray iconSvg() {
            defs + "  </defs>\n" + body + "</svg>\n";
 }
 
-} // namespace art
+} // namespace res::art

@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <vector>
 
-namespace art {
+namespace res::art {
 
 struct IconShape {
     // A solid colour, or a linear gradient when `stops` is not empty.
@@ -34,4 +34,4 @@ QImage drawIcon(int size);
 // The scalable icon: the full-detail outlines as an SVG document.
 QByteArray iconSvg();
 
-} // namespace art
+} // namespace res::art

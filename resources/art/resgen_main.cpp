@@ -56,32 +56,33 @@ bool generate(const QDir& out) {
     };
     for (const res::PictureEntry& e : res::pictureTable) {
         const QString file = QStringLiteral("bitmap/%1.png").arg(nameOf(e.name));
-        ok = writeImage(out.filePath(file), art::drawPicture(e.name)) && ok;
+        ok = writeImage(out.filePath(file), res::art::drawPicture(e.name)) && ok;
         add(file);
     }
     for (const res::CursorEntry& e : res::cursorTable) {
         const QString file = QStringLiteral("cursor/%1.png").arg(nameOf(e.name));
-        ok = writeImage(out.filePath(file), art::drawCursor(e.name)) && ok;
+        ok = writeImage(out.filePath(file), res::art::drawCursor(e.name)) && ok;
         add(file);
     }
     for (const res::SoundEntry& e : res::soundTable) {
         const QString file = QStringLiteral("wave/%1.wav").arg(nameOf(e.name));
-        ok = writeFile(out.filePath(file), art::synthesiseWave(e.name)) && ok;
+        ok = writeFile(out.filePath(file), res::art::synthesiseWave(e.name)) && ok;
         add(file);
     }
     for (const int size : res::iconSizes) {
         const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
         const QString file = folder + QStringLiteral("/vorlo.png");
-        ok = out.mkpath(folder) && writeImage(out.filePath(file), art::drawIcon(size)) && ok;
+        ok = out.mkpath(folder) && writeImage(out.filePath(file), res::art::drawIcon(size)) && ok;
         qrc += "  <file alias=\"icon/vorlo-" + QByteArray::number(size) + ".png\">" +
                file.toUtf8() + "</file>\n";
     }
     qrc += "</qresource>\n</RCC>\n";
     ok = writeFile(out.filePath(QStringLiteral("hicolor/scalable/apps/vorlo.svg")),
-                   art::iconSvg()) &&
+                   res::art::iconSvg()) &&
          ok;
-    ok = writeImage(out.filePath(QStringLiteral("contact_sheet.png")), art::contactSheet()) && ok;
-    ok = writeFile(out.filePath(QStringLiteral("all_sounds.wav")), art::soundReel()) && ok;
+    ok = writeImage(out.filePath(QStringLiteral("contact_sheet.png")), res::art::contactSheet()) &&
+         ok;
+    ok = writeFile(out.filePath(QStringLiteral("all_sounds.wav")), res::art::soundReel()) && ok;
     // Last, so a complete qrc means a complete set.
     return ok && writeFile(out.filePath(QStringLiteral("vorlo_res.qrc")), qrc);
 }

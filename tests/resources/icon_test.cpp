@@ -22,7 +22,7 @@ TEST(ProgramIcon, EverySizeIsARoundedTileWithTheRedKing) {
         SCOPED_TRACE(size);
         const QImage icon = res::programIconPicture(size).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(icon.size(), QSize(size, size));
-        EXPECT_EQ(icon, art::drawIcon(size).convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(icon, res::art::drawIcon(size).convertToFormat(QImage::Format_ARGB32));
         // Rounded corners leave the corner pixels clear; the middle is opaque.
         for (const QPoint corner :
              {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)}) {
@@ -60,7 +60,7 @@ TEST(ProgramIcon, TheScalableIconDrawsLikeTheLargestSize) {
     const QString png = dir.filePath(QStringLiteral("vorlo.png"));
     QFile file(svg);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(art::iconSvg());
+    file.write(res::art::iconSvg());
     file.close();
     QProcess render;
     render.start(QStringLiteral("rsvg-convert"),
@@ -70,7 +70,7 @@ TEST(ProgramIcon, TheScalableIconDrawsLikeTheLargestSize) {
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
 
     const QImage drawn(png);
-    const QImage painted = art::drawIcon(256).convertToFormat(QImage::Format_ARGB32);
+    const QImage painted = res::art::drawIcon(256).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(drawn.size(), painted.size());
     int differing = 0;
     const QImage rendered = drawn.convertToFormat(QImage::Format_ARGB32);
