@@ -14,7 +14,6 @@
 #include "table/sound.h"
 
 #include <QByteArray>
-#include <QWindow>
 
 namespace {
 
@@ -32,18 +31,9 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
                 .hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); },
             });
     Form1.setNotice(&Form2);
+    Form3.setTable(&Form1);
     Form1.setHighScores(table::TForm1::HighScores{
-        .show =
-            [&Form3, &Form1] {
-                // Over the table, also under a window manager.
-                Form3.winId();
-                Form3.windowHandle()->setTransientParent(Form1.windowHandle());
-                if (Form3.isVisible()) {
-                    Form3.raise(); // still open from the last game
-                } else {
-                    Form3.show();
-                }
-            },
+        .show = [&Form3] { Form3.Show(); },
         .close = [&Form3] { Form3.Close(); },
         .enter = [&bl](const QString& usr, int pu) { bl.BLEintragen(usr, pu); },
         .release = [&bl] { bl.BLEnde(); },

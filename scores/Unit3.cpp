@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace scores {
 namespace {
@@ -89,12 +90,20 @@ controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor co
     return button;
 }
 
-void TForm3::gameEnded(const QString& usr) {
+void TForm3::Show() {
+    if (table_ != nullptr) {
+        winId(); // the native window, so that it can take a transient parent
+        windowHandle()->setTransientParent(table_->window()->windowHandle());
+    }
     if (isVisible()) {
         raise(); // still open from the last game: only brought to the front
     } else {
         show();
     }
+}
+
+void TForm3::gameEnded(const QString& usr) {
+    Show();
     bl_.BLEintragen(usr, hooks_.pu ? hooks_.pu() : 0);
 }
 

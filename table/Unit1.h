@@ -4,6 +4,7 @@
 // rules move. The rules (game::Spiel) reach it only through game::TableOps,
 // which this window implements with its real elements.
 
+#include "game/layout.h"
 #include "game/spiel.h"
 #include "game/table_ops.h"
 #include "platform/elements.h"
@@ -172,6 +173,7 @@ private:
     void registerCursors();
     void placeTitleStrip();
     void createCards();
+    game::TableParts tableParts() const;
     plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
