@@ -667,7 +667,8 @@ protected:
         cmake.setProcessChannelMode(QProcess::MergedChannels);
         cmake.start(QStringLiteral(VORLO_CMAKE),
                     {QStringLiteral("--install"), QStringLiteral(VORLO_BUILD_DIR),
-                     QStringLiteral("--prefix"), prefix});
+                     QStringLiteral("--prefix"), prefix, QStringLiteral("--component"),
+                     QStringLiteral("vorlo")});
         installed = cmake.waitForFinished(120000) && cmake.exitStatus() == QProcess::NormalExit &&
                     cmake.exitCode() == 0;
         log = cmake.readAll();
