@@ -7,6 +7,7 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tiled_image.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
@@ -99,7 +100,8 @@ void TForm1::createStoredForm() {
     plat::setCursorId(this, blau);
     resize(707, 552);
 
-    Image1 = image(nullptr, false, false, blau);
+    Image1 = new plat::TiledImage(this);
+    Image1->setCursorId(blau);
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
     obenm = image("obenm", false, false, blau);
     obenm->setStretch(true);
@@ -242,13 +244,16 @@ void TForm1::showVersion() {
     Label9->setCaption(QString());
 }
 
-// The board and its arrows keep their pictures, stretched to the scaled size.
+// The board and its arrows keep their pictures, stretched to the size the
+// layout gives them.
 void TForm1::scaleBoard() {
-    for (plat::ImageElement* e : {brett, pfeil, pfeil2}) {
-        const QSize size = qSize(game::scaled(sizeOf(e->size()), faktor_));
+    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
+    const std::pair<plat::ImageElement*, game::Rect> sized[] = {
+        {brett, l.brett}, {pfeil, l.pfeil}, {pfeil2, l.pfeil2}};
+    for (const auto& [e, r] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
-        e->resize(size);
+        e->resize(r.width, r.height);
     }
 }
 
@@ -291,11 +296,10 @@ void TForm1::createCards() {
         r->setAutoSize(true);
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
-        const QSize size = qSize(game::scaled(sizeOf(r->size()), faktor_));
         r->setAutoSize(false);
         r->setCursorId(gelb);
         r->setStretch(true);
-        r->resize(size);
+        r->resize(qSize(rules->geometrie().rahmen));
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -372,19 +376,20 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(rect());
         tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               background.isNull()
+                               Image1->tile().isNull()
                            ? "hig"
                            : "grau");
     }
 }
 
+// The background element repeats the texture itself; the textures are read
+// once, so switching between them is only a repaint.
 void TForm1::tileBackground(const char* texture) {
-    if (background.size() != size()) {
-        background = QImage(size(), QImage::Format_RGB888);
-        background.fill(Qt::white);
+    QPixmap& tile = textures[QLatin1String(texture)];
+    if (tile.isNull()) {
+        tile = QPixmap::fromImage(picture(texture));
     }
-    plat::hibild(background, QString::fromLatin1(texture));
-    Image1->setPicture(background);
+    Image1->setTile(tile);
 }
 
 // --- showing, activation, restore --------------------------------------------
