@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -743,13 +742,13 @@ protected:
             x->click(geo->card(geo->slot(s)).center() + QPoint(0, 30));
             pollUntil([] { return false; }, 150ms);
         }
-        const QImage after = shotWhen([&](const QImage& shot) {
-            return std::all_of(pick.begin(), pick.end(), [&](int s) {
-                return faces->at(shot, geo->slot(s), geo->hochf) != codes[size_t(s)];
-            });
-        });
+        // The points show once the removal has counted them; only then does
+        // an abort keep them.
+        const QRect score(40, 140, 400, 60);
+        const QImage after =
+            shotWhen([&](const QImage& shot) { return shot.copy(score) != dealt.copy(score); });
         save(after, QStringLiteral("installed-removed"));
-        // The removal is over once a click on Start is taken: it aborts.
+        ASSERT_NE(after.copy(score), dealt.copy(score)) << "the removal scored nothing";
         x->click(startButton);
     }
 
