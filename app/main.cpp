@@ -58,8 +58,10 @@ int firstStart(platform::Application& app, platform::SingleInstance& guard, floa
 } // namespace
 
 int main(int argc, char** argv) {
-    // One device pixel is one program pixel; the table scales itself.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales by the desktop's own factor d, fractional ones as they are;
+    // the table's own shrink k comes on top (platform/tablescale.h).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     platform::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

@@ -25,12 +25,19 @@ unsigned char* toMallocBmp(const QImage& picture) {
 } // namespace
 
 extern "C" unsigned char* holkarte(const char16_t* code) {
+    return holkartegross(code, skaloWidth, skaloHeight);
+}
+
+extern "C" unsigned char* holkartegross(const char16_t* code, int width, int height) {
     // Fonts and the painting engine need a running GUI application.
     if (code == nullptr ||
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
     }
-    const QSize size(skaloWidth, skaloHeight);
+    if (width < 2 || height < 2 || width > skaloMaxSide || height > skaloMaxSide) {
+        return nullptr;
+    }
+    const QSize size(width, height);
     if (skalo::isBackCode(code)) {
         return toMallocBmp(skalo::drawBack(size));
     }

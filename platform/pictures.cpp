@@ -1,5 +1,7 @@
 #include "platform/pictures.h"
 
+#include "platform/tablescale.h"
+
 #include <QPainter>
 #include <array>
 #include <cstring>
@@ -277,13 +279,33 @@ std::vector<QPoint> tilePositions(QSize area, QSize tile) {
     return out;
 }
 
+void showPicture(plat::ImageElement* img, QStringView w, QSize tableSize) {
+    const double s = plat::deviceScale(img);
+    if (s == 1.0) {
+        img->setPicture(res::bitmap(w));
+        return;
+    }
+    if (tableSize.isEmpty()) {
+        tableSize = res::bitmapSize(w);
+    }
+    img->setPicture(res::bitmap(w, plat::deviceSize(tableSize, s)), tableSize);
+}
+
 void hibild(QImage& cnv, const QImage& tile) {
     if (cnv.isNull() || tile.isNull()) {
         return;
     }
-    QPainter painter(&cnv);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QPoint& at : tilePositions(cnv.size(), tile.size())) {
-        painter.drawImage(at, tile);
+    // Tiled in the canvas's own pixels, whatever scale it is meant for.
+    const qreal ratio = cnv.devicePixelRatio();
+    cnv.setDevicePixelRatio(1);
+    QImage plain = tile;
+    plain.setDevicePixelRatio(1);
+    {
+        QPainter painter(&cnv);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QPoint& at : tilePositions(cnv.size(), plain.size())) {
+            painter.drawImage(at, plain);
+        }
     }
+    cnv.setDevicePixelRatio(ratio);
 }

@@ -67,9 +67,14 @@ private:
     TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
     void centreAbbruch();
     void sizeAndPlace(QPoint panel);
+    // The window's size in table pixels; its widget takes that size x k.
+    void setTableSize(int width, int height);
+    int tableWidth() const { return tableSize_.width(); }
+    int tableHeight() const { return tableSize_.height(); }
 
     UnitBL& bl_;
     Hooks hooks_;
+    QSize tableSize_;
 };
 
 } // namespace scores

@@ -6,6 +6,7 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tablescale.h"
 #include "resources/resources.h"
 #include "scores/unitbl.h"
 #include "table/Unit2.h"
@@ -22,7 +23,9 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cmath>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -39,6 +42,10 @@ constexpr CursorResource cursorResources[] = {{blau, u"blau"}, {gelb, u"gelb"}, 
 
 QImage picture(const char* name) {
     return res::bitmap(QString::fromLatin1(name));
+}
+
+void showPicture(plat::ImageElement* e, const char* name, QSize tableSize = {}) {
+    ::showPicture(e, QString::fromLatin1(name), tableSize);
 }
 
 } // namespace
@@ -59,7 +66,7 @@ plat::ImageElement* TForm1::image(const char* name, bool autoSize, bool transpar
     e->setAutoSize(autoSize);
     e->setTransparent(transparent);
     if (name != nullptr) {
-        e->setPicture(picture(name));
+        showPicture(e, name);
     }
     e->setCursorId(cursorId);
     return e;
@@ -192,7 +199,7 @@ void TForm1::FormCreate() {
     registerCursors();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FormResize();
-    Image1->setGeometry(rect());
+    Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
     tileBackground("hig");
     placeTitleStrip();
     createCards();
@@ -228,21 +235,31 @@ void TForm1::showVersion() {
     Label9->setCaption(QString());
 }
 
-// The board and its arrows keep their pictures, stretched to the scaled size.
+// The board and its arrows keep their pictures, stretched to the scaled size;
+// on a screen of another scale they are drawn for that size instead.
 void TForm1::scaleBoard() {
-    for (plat::ImageElement* e : {brett, pfeil, pfeil2}) {
+    const std::pair<plat::ImageElement*, const char*> board[] = {
+        {brett, "brett"}, {pfeil, "pfeil"}, {pfeil2, "pfeil2"}};
+    for (const auto& [e, name] : board) {
         const int w = table::scaled(e->width(), faktor_);
         const int h = table::scaled(e->height(), faktor_);
         e->setAutoSize(false);
         e->setStretch(true);
         e->resize(w, h);
+        if (plat::deviceScale(e) != 1.0) {
+            showPicture(e, name, QSize(w, h));
+        }
     }
 }
 
+// Pointers follow the desktop's scale d alone: drawn on d x 32 pixels.
 void TForm1::registerCursors() {
     cursors = std::make_unique<plat::Cursors>();
+    const double d = devicePixelRatioF();
+    const int side = static_cast<int>(std::lround(32 * d));
     for (const CursorResource& c : cursorResources) {
-        const res::CursorPicture shape = res::cursor(QStringView(c.name));
+        res::CursorPicture shape = res::cursor(QStringView(c.name), side);
+        shape.image.setDevicePixelRatio(static_cast<double>(side) / 32);
         cursors->add(c.id, shape.image, shape.hotSpot);
     }
 }
@@ -252,8 +269,8 @@ void TForm1::placeTitleStrip() {
         e->move(e->x(), 10);
     }
     obenm->move(obenl->width(), 0);
-    obenl->setPicture(obenm->picture());
-    obenr->setPicture(obenm->picture());
+    obenl->copyPicture(*obenm);
+    obenr->copyPicture(*obenm);
     obenl->move(0, 0);
     obenr->move(obenr->x(), 0);
     sym->move(10, 15);
@@ -284,6 +301,9 @@ void TForm1::createCards() {
         r->setCursorId(gelb);
         r->setStretch(true);
         r->resize(w, h);
+        if (plat::deviceScale(r) != 1.0) {
+            showPicture(r, "rahmen", QSize(w, h));
+        }
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -317,7 +337,8 @@ void TForm1::FormResize() {
         start->geometry(), schrift->geometry(), lsp->geometry(),    pub->geometry(),
         puy->geometry(),   pulb->geometry(),    puly->geometry(),   Lwert->geometry(),
         LZeit->geometry(), Label1->geometry(),  Label2->geometry(), txt->geometry()};
-    b = table::FormResize(b, width(), height(), faktor_);
+    const QSize client = tableClientSize();
+    b = table::FormResize(b, client.width(), client.height(), faktor_);
     aus->setGeometry(b.aus);
     obenr->setGeometry(b.obenr);
     obenm->setGeometry(b.obenm);
@@ -346,7 +367,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
-        Image1->setGeometry(rect());
+        Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
         tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
                                background.isNull()
                            ? "hig"
@@ -354,13 +375,27 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// At a scale other than 1 the background is made at device pixels and tiled
+// with the texture drawn at its device size.
 void TForm1::tileBackground(const char* texture) {
-    if (background.size() != size()) {
-        background = QImage(size(), QImage::Format_RGB888);
+    const QSize client = tableClientSize();
+    const double s = plat::deviceScale(this);
+    const QSize device = plat::deviceSize(client, s);
+    if (background.size() != device) {
+        background = QImage(device, QImage::Format_RGB888);
         background.fill(Qt::white);
     }
+    background.setDevicePixelRatio(s);
     hibild(background, QString::fromLatin1(texture));
-    Image1->setPicture(background);
+    if (s == 1.0) {
+        Image1->setPicture(background);
+    } else {
+        Image1->setPicture(background, client);
+    }
+}
+
+QSize TForm1::tableClientSize() const {
+    return {plat::toTable(width()), plat::toTable(height())};
 }
 
 // --- showing, activation, restore --------------------------------------------
@@ -383,10 +418,10 @@ void TForm1::FormShow() {
         return;
     }
     if (bl.BLTon) {
-        lsp->setPicture(picture("lspu"));
+        showPicture(lsp, "lspu");
         sHint(lsp, QStringLiteral("Ton (ein)"));
     } else {
-        lsp->setPicture(picture("lspo"));
+        showPicture(lsp, "lspo");
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
     sound(QStringLiteral("anf"), sndmode::sync);
@@ -501,14 +536,14 @@ void TForm1::lspMouseDown() {
     sHint(lsp, bl.BLTon ? QStringLiteral("Ton (aus)") : QStringLiteral("Ton (ein)"));
     lsp->move(lsp->x(), lsp->y() + 1);
     lsp->move(lsp->x() + 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lspd" : "lspu"));
+    showPicture(lsp, bl.BLTon ? "lspd" : "lspu");
     bl.BLTon = !bl.BLTon;
 }
 
 void TForm1::lspMouseUp() {
     lsp->move(lsp->x(), lsp->y() - 1);
     lsp->move(lsp->x() - 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lsph" : "lspo"));
+    showPicture(lsp, bl.BLTon ? "lsph" : "lspo");
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
