@@ -25,7 +25,7 @@ unsigned char* toMallocBmp(const QImage& picture) {
 } // namespace
 
 extern "C" unsigned char* holkarte(const char16_t* code) {
-    return holkartegross(code, skaloWidth, skaloHeight);
+    return holkartegross(code, cardlib::skaloWidth, cardlib::skaloHeight);
 }
 
 extern "C" unsigned char* holkartegross(const char16_t* code, int width, int height) {
@@ -34,13 +34,14 @@ extern "C" unsigned char* holkartegross(const char16_t* code, int width, int hei
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
     }
-    if (width < 2 || height < 2 || width > skaloMaxSide || height > skaloMaxSide) {
+    if (width < 2 || height < 2 || width > cardlib::skaloMaxSide ||
+        height > cardlib::skaloMaxSide) {
         return nullptr;
     }
     const QSize size(width, height);
-    if (skalo::isBackCode(code)) {
-        return toMallocBmp(skalo::drawBack(size));
+    if (cardlib::isBackCode(code)) {
+        return toMallocBmp(cardlib::drawBack(size));
     }
-    const std::optional<skalo::Face> face = skalo::faceOf(code);
-    return face ? toMallocBmp(skalo::drawFace(*face, size)) : nullptr;
+    const std::optional<cardlib::Face> face = cardlib::faceOf(code);
+    return face ? toMallocBmp(cardlib::drawFace(*face, size)) : nullptr;
 }

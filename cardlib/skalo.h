@@ -33,8 +33,12 @@
 
 // Twice the table's card size of 71 x 96, so the program's bilinear scaling
 // to 1.0 to 2.0 times that size always reduces (or keeps) and never enlarges.
+namespace cardlib {
 inline constexpr int skaloWidth = 142;
 inline constexpr int skaloHeight = 192;
+// The largest side holkartegross draws.
+inline constexpr int skaloMaxSide = 4096;
+} // namespace cardlib
 
 extern "C" SKALO_EXPORT unsigned char* holkarte(const char16_t* code);
 
@@ -42,5 +46,4 @@ extern "C" SKALO_EXPORT unsigned char* holkarte(const char16_t* code);
 // density: the program asks for it at its scale times skaloWidth x
 // skaloHeight, so its own scaling reduces by the same ratio everywhere.
 // Null also for a size outside 2 .. skaloMaxSide on either side.
-inline constexpr int skaloMaxSide = 4096;
 extern "C" SKALO_EXPORT unsigned char* holkartegross(const char16_t* code, int width, int height);

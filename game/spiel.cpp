@@ -38,10 +38,10 @@ std::string zweistellig(int n) {
 } // namespace
 
 Spiel::Spiel(TableOps& ops, float faktor, std::string user, Zufall random)
-    : breitf(Geometry(faktor).breitf)
-    , hochf(Geometry(faktor).hochf)
-    , ab(Geometry(faktor).ab)
-    , oben(Geometry(faktor).oben)
+    : breitf(TableGeometry(faktor).breitf)
+    , hochf(TableGeometry(faktor).hochf)
+    , ab(TableGeometry(faktor).ab)
+    , oben(TableGeometry(faktor).oben)
     , usr(std::move(user))
     , ops_(ops)
     , geo_(faktor)
@@ -499,9 +499,8 @@ void Spiel::neuesSpiel() {
 // stock under the card back.
 void Spiel::legeStapel() {
     const Rect b = ops_.bounds(Element::brett);
-    const int e = geo_.pileInset();
-    stelle = {b.left + e, b.top + e};
-    stelle2 = {b.right() - e - breitf, b.top + e};
+    stelle = geo_.stelle(b);
+    stelle2 = geo_.stelle2(b);
     ops_.setVisible(Element::brett, true);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);

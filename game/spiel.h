@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/deck.h"
+#include "game/layout.h"
 #include "game/table_ops.h"
 
 #include <array>
@@ -64,7 +65,7 @@ public:
     bool istStapelkarte(Element card) const { return lage(card) >= pyramidCards; }
     // Counts the games started; an action whose game has been replaced stops.
     unsigned spielNummer() const { return spiel_; }
-    const Geometry& geometrie() const { return geo_; }
+    const TableGeometry& geometrie() const { return geo_; }
     TableOps& table() const { return ops_; }
 
     // --- state, under the names the window and the tests know --------------
@@ -117,7 +118,7 @@ private:
     void slide(Element e, Point wohin, std::uint32_t ps, unsigned spiel);
 
     TableOps& ops_;
-    Geometry geo_;
+    TableGeometry geo_;
     Zufall random_;
     std::array<int, cardCount> lage_{};
     unsigned spiel_ = 0;

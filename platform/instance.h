@@ -21,7 +21,7 @@
 
 class QLocalServer;
 
-namespace platform {
+namespace plat {
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -74,4 +74,4 @@ private:
 // Returns whether the running game answered.
 bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click);
 
-} // namespace platform
+} // namespace plat

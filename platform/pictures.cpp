@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+namespace plat {
 namespace {
 
 constexpr int bytesPerPixel = 3;
@@ -295,17 +296,11 @@ void hibild(QImage& cnv, const QImage& tile) {
     if (cnv.isNull() || tile.isNull()) {
         return;
     }
-    // Tiled in the canvas's own pixels, whatever scale it is meant for.
-    const qreal ratio = cnv.devicePixelRatio();
-    cnv.setDevicePixelRatio(1);
-    QImage plain = tile;
-    plain.setDevicePixelRatio(1);
-    {
-        QPainter painter(&cnv);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QPoint& at : tilePositions(cnv.size(), plain.size())) {
-            painter.drawImage(at, plain);
-        }
+    QPainter painter(&cnv);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QPoint& at : tilePositions(cnv.size(), tile.size())) {
+        painter.drawImage(at, tile);
     }
-    cnv.setDevicePixelRatio(ratio);
 }
+
+} // namespace plat

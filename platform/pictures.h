@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace plat {
+
 // Resamples src into dst at dst's size, bilinear with the first and last
 // pixels of both aligned, so corner pixels are copied unchanged. Both images
 // become Format_RGB888. Steps and weights are single precision, each sum of
@@ -43,12 +45,11 @@ void showPicture(plat::ImageElement* img, QStringView w, QSize tableSize = {});
 // Tiles the whole of cnv with tile, drawn opaque, pixel for pixel.
 void hibild(QImage& cnv, const QImage& tile);
 
-// Tiles cnv with the picture resource w. A canvas meant for a screen of
-// another scale (its device pixel ratio set) is tiled with the texture drawn
-// at that scale, so the texture keeps its size on screen and its detail.
-// Returns false and leaves cnv as it was when there is no such picture.
-inline bool hibild(QImage& cnv, QStringView w) {
-    const qreal s = cnv.devicePixelRatio();
+// Tiles cnv with the picture resource w. A canvas made for a screen of
+// scale s is tiled with the texture drawn at s, so the texture keeps its size
+// on screen and its detail. Returns false and leaves cnv as it was when there
+// is no such picture.
+inline bool hibild(QImage& cnv, QStringView w, double s = 1.0) {
     const QSize natural = res::bitmapSize(w);
     const QImage tile = s == 1 ? res::bitmap(w)
                                : res::bitmap(w, QSize(std::max(1, qRound(natural.width() * s)),
@@ -59,3 +60,5 @@ inline bool hibild(QImage& cnv, QStringView w) {
     hibild(cnv, tile);
     return true;
 }
+
+} // namespace plat

@@ -1,5 +1,6 @@
 #include "table/Unit1.h"
 
+#include "game/layout.h"
 #include "game/slide.h"
 #include "platform/application.h"
 #include "platform/cursors.h"
@@ -8,10 +9,9 @@
 #include "platform/system.h"
 #include "platform/tablescale.h"
 #include "resources/resources.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 #include "table/Unit2.h"
 #include "table/buttons.h"
-#include "table/formresize.h"
 #include "table/sound.h"
 
 #include <QCloseEvent>
@@ -26,6 +26,8 @@
 #include <cmath>
 #include <random>
 #include <utility>
+
+namespace table {
 
 namespace {
 
@@ -45,7 +47,19 @@ QImage picture(const char* name) {
 }
 
 void showPicture(plat::ImageElement* e, const char* name, QSize tableSize = {}) {
-    ::showPicture(e, QString::fromLatin1(name), tableSize);
+    plat::showPicture(e, QString::fromLatin1(name), tableSize);
+}
+
+game::Size sizeOf(const QSize& s) {
+    return {s.width(), s.height()};
+}
+
+QSize qSize(game::Size s) {
+    return {s.width, s.height};
+}
+
+QRect qRect(const game::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
 }
 
 } // namespace
@@ -127,7 +141,7 @@ void TForm1::createStoredForm() {
         rules->brettMouseMove(x, y);
     };
 
-    start = new TFarbButton(this);
+    start = new controls::TFarbButton(this);
     table::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
                        plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
     start->setCursorId(gelb);
@@ -179,7 +193,7 @@ void TForm1::createStoredForm() {
 // The creation steps in their order; each helper below is one or a few of
 // them.
 void TForm1::FormCreate() {
-    usr_ = platform::userName();
+    usr_ = plat::userName();
     hints = new plat::HintTracker(this);
     connect(hints, &plat::HintTracker::hintChanged, this, &TForm1::DisplayHint);
     rules = std::make_unique<game::Spiel>(
@@ -229,7 +243,7 @@ void TForm1::followActivation() {
 void TForm1::showVersion() {
     Label9->move(Label9->x(), 18);
     Label7->move(320, 18);
-    const QString version = platform::GetmyVersion(QCoreApplication::applicationFilePath());
+    const QString version = plat::GetmyVersion(QCoreApplication::applicationFilePath());
     Label7->setCaption(version.isEmpty() ? QString()
                                          : QStringLiteral("QVX-Software   Version ") + version);
     Label9->setCaption(QString());
@@ -241,13 +255,12 @@ void TForm1::scaleBoard() {
     const std::pair<plat::ImageElement*, const char*> board[] = {
         {brett, "brett"}, {pfeil, "pfeil"}, {pfeil2, "pfeil2"}};
     for (const auto& [e, name] : board) {
-        const int w = table::scaled(e->width(), faktor_);
-        const int h = table::scaled(e->height(), faktor_);
+        const QSize size = qSize(game::scaled(sizeOf(e->size()), faktor_));
         e->setAutoSize(false);
         e->setStretch(true);
-        e->resize(w, h);
+        e->resize(size);
         if (plat::deviceScale(e) != 1.0) {
-            showPicture(e, name, QSize(w, h));
+            showPicture(e, name, size);
         }
     }
 }
@@ -295,14 +308,13 @@ void TForm1::createCards() {
         r->setAutoSize(true);
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
-        const int w = table::scaled(r->width(), faktor_);
-        const int h = table::scaled(r->height(), faktor_);
+        const QSize size = qSize(game::scaled(sizeOf(r->size()), faktor_));
         r->setAutoSize(false);
         r->setCursorId(gelb);
         r->setStretch(true);
-        r->resize(w, h);
+        r->resize(size);
         if (plat::deviceScale(r) != 1.0) {
-            showPicture(r, "rahmen", QSize(w, h));
+            showPicture(r, "rahmen", size);
         }
         rahmen[static_cast<std::size_t>(i)] = r;
     }
@@ -311,7 +323,7 @@ void TForm1::createCards() {
 TForm1::~TForm1() {
     // FormDestroy. A failed settings write is shown and skips the rest, as
     // the program still ends.
-    const bool written = platform::Application::guarded([this] { bl.BLSchreiben(faktor_); });
+    const bool written = plat::Application::guarded([this] { bl.BLSchreiben(faktor_); });
     Timer1->setInterval(0);
     Timer3->setInterval(0);
     if (!written) {
@@ -327,37 +339,52 @@ TForm1::~TForm1() {
 
 // --- layout ------------------------------------------------------------------
 
+// What the layout takes from the elements as they stand: their sizes (the
+// board and the arrows at their pictures' size), the labels as sized to their
+// text, and the tops it leaves alone.
+game::TableParts TForm1::tableParts() const {
+    game::TableParts p;
+    p.aus = sizeOf(aus->size());
+    p.min = sizeOf(min->size());
+    p.lsp = sizeOf(lsp->size());
+    p.ausTop = aus->y();
+    p.minTop = min->y();
+    p.lspTop = lsp->y();
+    p.obenl = sizeOf(obenl->size());
+    p.obenr = sizeOf(obenr->size());
+    p.obenmHeight = obenm->height();
+    p.sym = sizeOf(sym->size());
+    // The stored pictures' own sizes: on a screen of another scale the
+    // elements hold pictures drawn for their scaled device size instead.
+    p.brett = sizeOf(res::bitmapSize(u"brett"));
+    p.pfeil = sizeOf(res::bitmapSize(u"pfeil"));
+    p.start = sizeOf(start->size());
+    p.schrift = sizeOf(schrift->size());
+    p.txt = sizeOf(txt->size());
+    p.txtTop = txt->y();
+    p.pub = sizeOf(pub->size());
+    p.pulb = sizeOf(pulb->size());
+    p.Lwert = sizeOf(Lwert->size());
+    p.LZeit = sizeOf(LZeit->size());
+    return p;
+}
+
 void TForm1::FormResize() {
     if (txt == nullptr) {
         return; // the stored form is not complete yet
     }
-    table::TableBounds b{
-        aus->geometry(),   obenl->geometry(),   obenm->geometry(),  obenr->geometry(),
-        min->geometry(),   brett->geometry(),   pfeil->geometry(),  pfeil2->geometry(),
-        start->geometry(), schrift->geometry(), lsp->geometry(),    pub->geometry(),
-        puy->geometry(),   pulb->geometry(),    puly->geometry(),   Lwert->geometry(),
-        LZeit->geometry(), Label1->geometry(),  Label2->geometry(), txt->geometry()};
     const QSize client = tableClientSize();
-    b = table::FormResize(b, client.width(), client.height(), faktor_);
-    aus->setGeometry(b.aus);
-    obenr->setGeometry(b.obenr);
-    obenm->setGeometry(b.obenm);
-    min->setGeometry(b.min);
-    brett->setGeometry(b.brett);
-    pfeil->setGeometry(b.pfeil);
-    pfeil2->setGeometry(b.pfeil2);
-    start->setGeometry(b.start);
-    schrift->setGeometry(b.schrift);
-    lsp->setGeometry(b.lsp);
-    pub->setGeometry(b.pub);
-    puy->setGeometry(b.puy);
-    pulb->setGeometry(b.pulb);
-    puly->setGeometry(b.puly);
-    Lwert->setGeometry(b.Lwert);
-    LZeit->setGeometry(b.LZeit);
-    Label1->setGeometry(b.Label1);
-    Label2->setGeometry(b.Label2);
-    txt->setGeometry(b.txt);
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::pair<plat::Element*, const game::Rect&> placed[] = {
+        {aus, l.aus},         {obenr, l.obenr},   {obenm, l.obenm},   {min, l.min},
+        {brett, l.brett},     {pfeil, l.pfeil},   {pfeil2, l.pfeil2}, {start, l.start},
+        {schrift, l.schrift}, {lsp, l.lsp},       {pub, l.pub},       {puy, l.puy},
+        {pulb, l.pulb},       {puly, l.puly},     {Lwert, l.Lwert},   {LZeit, l.LZeit},
+        {Label1, l.Label1},   {Label2, l.Label2}, {txt, l.txt}};
+    for (const auto& [element, r] : placed) {
+        element->setGeometry(qRect(r));
+    }
     if (txt->geometry().intersects(start->geometry())) {
         txt->stackUnder(start); // the button stays clickable
     }
@@ -385,8 +412,7 @@ void TForm1::tileBackground(const char* texture) {
         background = QImage(device, QImage::Format_RGB888);
         background.fill(Qt::white);
     }
-    background.setDevicePixelRatio(s);
-    hibild(background, QString::fromLatin1(texture));
+    plat::hibild(background, QString::fromLatin1(texture), s);
     if (s == 1.0) {
         Image1->setPicture(background);
     } else {
@@ -579,3 +605,5 @@ void TForm1::kursor() {
 void TForm1::sound(const QString& name, int mode, bool force) {
     sounds.sound(reinterpret_cast<const char16_t*>(name.utf16()), mode, force);
 }
+
+} // namespace table

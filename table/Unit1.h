@@ -4,6 +4,7 @@
 // rules move. The rules (game::Spiel) reach it only through game::TableOps,
 // which this window implements with its real elements.
 
+#include "game/layout.h"
 #include "game/spiel.h"
 #include "game/table_ops.h"
 #include "platform/elements.h"
@@ -18,9 +19,9 @@
 #include <functional>
 #include <memory>
 
+namespace controls {
 class TFarbButton;
-class TForm2;
-class SoundEffects;
+} // namespace controls
 namespace plat {
 class Cursors;
 class HintTracker;
@@ -28,6 +29,11 @@ class HintTracker;
 namespace scores {
 class UnitBL;
 } // namespace scores
+
+namespace table {
+
+class TForm2;
+class SoundEffects;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -93,7 +99,7 @@ public:
     plat::ImageElement* min = nullptr;
     plat::ImageElement* sym = nullptr;
     plat::ImageElement* brett = nullptr;
-    TFarbButton* start = nullptr;
+    controls::TFarbButton* start = nullptr;
     plat::ImageElement* pfeil = nullptr;
     plat::ImageElement* pfeil2 = nullptr;
     plat::ImageElement* lsp = nullptr;
@@ -167,6 +173,7 @@ private:
     void registerCursors();
     void placeTitleStrip();
     void createCards();
+    game::TableParts tableParts() const;
     plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
@@ -195,3 +202,5 @@ private:
     bool ending = false;
     bool minimised = false;
 };
+
+} // namespace table

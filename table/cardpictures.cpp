@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace table {
+
 namespace {
 
 // A picture block larger than this is taken for a broken one.
@@ -71,7 +73,7 @@ void keyCorners(QImage& picture) {
     const int bottom = picture.height() - 1;
     for (const QPoint corner :
          {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
-        floodFill(picture, corner, cornerKeyColour);
+        plat::floodFill(picture, corner, cornerKeyColour);
     }
 }
 
@@ -149,7 +151,7 @@ QImage CardLibrary::holen(QStringView code) {
 
 QImage CardLibrary::askScaled(QStringView code, double s) {
     if (holkartegross != nullptr) {
-        const QSize size = plat::deviceSize(QSize(skaloWidth, skaloHeight), s);
+        const QSize size = plat::deviceSize(QSize(cardlib::skaloWidth, cardlib::skaloHeight), s);
         const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
         QImage picture = takePicture(holkartegross(text.c_str(), size.width(), size.height()));
         if (!picture.isNull()) {
@@ -172,7 +174,7 @@ QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor
     }
     keyCorners(bm);
     QImage picture(plat::deviceSize(cardPictureSize(br, hh, faktor), s), QImage::Format_RGB888);
-    ResampleBitmap(bm, picture);
+    plat::ResampleBitmap(bm, picture);
     return picture;
 }
 
@@ -183,6 +185,8 @@ QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor
     }
     keyCorners(bm);
     QImage picture(cardPictureSize(br, hh, faktor), QImage::Format_RGB888);
-    ResampleBitmap(bm, picture);
+    plat::ResampleBitmap(bm, picture);
     return picture;
 }
+
+} // namespace table

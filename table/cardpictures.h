@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace table {
+
 // The card library's file name; it lies in the program's own folder.
 inline constexpr char cardLibraryFileName[] = "libSkalo.so";
 
@@ -80,3 +82,5 @@ private:
     THOLGROSS holkartegross = nullptr;  // optional: a library may draw one size only
     std::map<QString, QImage> lastGood; // per code, the last usable picture
 };
+
+} // namespace table

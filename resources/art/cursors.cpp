@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -120,4 +120,4 @@ QImage drawCursor(std::string_view name, int side) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-} // namespace art
+} // namespace res::art

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QSize>
 
-namespace art {
+namespace res::art {
 
 // Colour keys: magenta where the shape may hold white, white where the
 // picture is meant to be shown with its white surroundings left out.
@@ -35,4 +35,4 @@ QImage drawTitleLettering(QSize size);
 QImage drawRulesPanel(QSize size);
 QImage drawNotice(const char* const (&lines)[4], QSize size);
 
-} // namespace art
+} // namespace res::art

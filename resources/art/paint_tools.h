@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace art {
+namespace res::art {
 
 // Every drawer works in the coordinates of its picture's natural size and
 // can draw it at any size: the painter scales from the one to the other, so
@@ -50,4 +50,4 @@ std::uint32_t hash32(std::uint32_t x);
 // `cells` lattice cells span one period.
 double tiledNoise(double x, double y, int period, int cells, std::uint32_t seed);
 
-} // namespace art
+} // namespace res::art

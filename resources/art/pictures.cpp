@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -249,4 +249,4 @@ QImage drawPicture(std::string_view name, QSize size) {
     return {};
 }
 
-} // namespace art
+} // namespace res::art

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -152,4 +152,4 @@ QImage drawTexture(QColor base, double contrast, unsigned seed, QSize area) {
     return image;
 }
 
-} // namespace art
+} // namespace res::art

@@ -1,4 +1,4 @@
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 
 #include "platform/gdi.h"
 #include "platform/tablescale.h"
@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <cstdlib>
 #include <limits>
+
+namespace controls {
 
 using namespace plat;
 
@@ -433,7 +435,7 @@ void TFarbButton::Paint(QPainter& canvas) {
     if (FBitmap.size() != device) {
         FBitmap = QImage(device, QImage::Format_RGB32);
     }
-    FBitmap.setDevicePixelRatio(s);
+
     TColor fc = colorToRGB(FontColour);
     fc = std::min(fc, static_cast<TColor>(16777200));
     if (Fenabled) {
@@ -445,6 +447,9 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
 
     QPainter dc(&FBitmap);
+    if (s != 1.0) {
+        dc.scale(s, s);
+    }
     dc.setFont(font());
     FBitmap.fill(Qt::white);
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
@@ -504,3 +509,5 @@ void TFarbButton::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
     Paint(canvas);
 }
+
+} // namespace controls

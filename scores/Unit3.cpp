@@ -1,4 +1,4 @@
-#include "scores/unit3.h"
+#include "scores/Unit3.h"
 
 #include "platform/cursors.h"
 #include "platform/pictures.h"
@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace scores {
 namespace {
@@ -23,7 +24,9 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     , bl_(bl)
     , hooks_(std::move(hooks)) {
     if (!hooks_.hibild) {
-        hooks_.hibild = [](QImage& canvas, QStringView name) { ::hibild(canvas, name); };
+        hooks_.hibild = [](QImage& canvas, QStringView name, double s) {
+            plat::hibild(canvas, name, s);
+        };
     }
     setWindowTitle(QStringLiteral("Form3"));
     // Laid out in pixels; the window system must not rescale it.
@@ -69,8 +72,8 @@ void TForm3::createControls() {
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
-TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
-    auto* button = new TFarbButton(this);
+controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
+    auto* button = new controls::TFarbButton(this);
     button->setBounds(left, 197, 140, 50);
     button->setCursorId(cursorClickable);
     button->setschrift({word});
@@ -90,12 +93,20 @@ TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int 
     return button;
 }
 
-void TForm3::gameEnded(const QString& usr) {
+void TForm3::Show() {
+    if (table_ != nullptr) {
+        winId(); // the native window, so that it can take a transient parent
+        windowHandle()->setTransientParent(table_->window()->windowHandle());
+    }
     if (isVisible()) {
         raise(); // still open from the last game: only brought to the front
     } else {
         show();
     }
+}
+
+void TForm3::gameEnded(const QString& usr) {
+    Show();
     bl_.BLEintragen(usr, hooks_.pu ? hooks_.pu() : 0);
 }
 
@@ -147,8 +158,7 @@ void TForm3::sizeAndPlace(QPoint panel) {
     const double s = plat::deviceScale(this);
     QImage background(plat::deviceSize(tableSize_, s), QImage::Format_RGB888);
     background.fill(Qt::black);
-    background.setDevicePixelRatio(s);
-    hooks_.hibild(background, u"higg");
+    hooks_.hibild(background, u"higg", s);
     if (s == 1.0) {
         hig->setPicture(background);
     } else {

@@ -8,11 +8,12 @@
 // on its own (in tests, or before the table window exists). The list lives in
 // the UnitBL it is given, which must outlive the window.
 
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "platform/elements.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringView>
 #include <QWidget>
 #include <functional>
@@ -28,14 +29,22 @@ public:
         // The score of the game just ended.
         std::function<int()> pu;
         // Tiles the canvas with the picture resource of that name.
-        std::function<void(QImage& canvas, QStringView name)> hibild;
+        // Tiles canvas, made for a screen of scale s, with a texture.
+        std::function<void(QImage& canvas, QStringView name, double s)> hibild;
     };
 
     TForm3(UnitBL& bl, Hooks hooks, QWidget* parent = nullptr);
     ~TForm3() override;
 
+    // The table window the list stands over: its transient parent, so a
+    // window manager keeps the list above the table. Unset, the list is a
+    // window of its own.
+    void setTable(QWidget* table) { table_ = table; }
+    // Shows the window over the table, or only raises it when it is still
+    // open from the last game.
+    void Show();
     // The end of a game: shows the window, then enters pu under `usr`. A
-    // failed write of the list throws profile::WriteError after the display
+    // failed write of the list throws plat::WriteError after the display
     // has changed.
     void gameEnded(const QString& usr);
     // Hides the window (a new game starts, or "Schließen").
@@ -50,10 +59,10 @@ public:
 
     // --- Controls, in creation order (bottom first) ---
     plat::ImageElement* hig = nullptr;
-    TFarbButton* lsch = nullptr;
+    controls::TFarbButton* lsch = nullptr;
     plat::LabelElement* Label1 = nullptr;
     plat::LabelElement* Labela = nullptr;
-    TFarbButton* abbruch = nullptr;
+    controls::TFarbButton* abbruch = nullptr;
 
     // Where the list's panel lies in the window.
     static constexpr int panelLeft = 50;
@@ -64,7 +73,7 @@ protected:
 
 private:
     void createControls();
-    TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
+    controls::TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
     void centreAbbruch();
     void sizeAndPlace(QPoint panel);
     // The window's size in table pixels; its widget takes that size x k.
@@ -75,6 +84,7 @@ private:
     UnitBL& bl_;
     Hooks hooks_;
     QSize tableSize_;
+    QPointer<QWidget> table_;
 };
 
 } // namespace scores

@@ -1,5 +1,5 @@
 // The main window as the rules see it: game::TableOps on the real elements.
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/tablescale.h"
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+
+namespace table {
 
 using game::Element;
 
@@ -206,3 +208,5 @@ void TForm1::BLEintragen(const std::string& usr, int pu) {
         highScores.enter(QString::fromStdString(usr), pu);
     }
 }
+
+} // namespace table
