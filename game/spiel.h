@@ -45,7 +45,9 @@ public:
     void zufall();
     void beideweg();
     bool prf() const;
-    void anordnen();
+    // Deals the pyramid. False when a newer game took the table over
+    // meanwhile: the caller must then leave the table alone.
+    [[nodiscard]] bool anordnen();
     void doit(int w, Element card);
     void entsperren(Element img);
     void zurechts();
@@ -104,18 +106,18 @@ public:
     const std::string usr;
 
 private:
+    class Aktion;
+
     void neuesSpiel();
     void abbrechen();
     void legeStapel();
     void werte(int i);
     void koenig(Element img);
-    void vn();
-    void nn();
+    [[nodiscard]] bool vn(Aktion& aktion);
+    void nn(Aktion& aktion);
     void paarWeg();
     void nimmWeg(Element card);
     aoi& stapelVon(Element card);
-    bool laeuft(unsigned spiel) const { return lauf && spiel_ == spiel; }
-    void slide(Element e, Point wohin, std::uint32_t ps, unsigned spiel);
 
     TableOps& ops_;
     TableGeometry geo_;

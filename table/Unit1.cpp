@@ -8,6 +8,7 @@
 #include "platform/pump.h"
 #include "platform/system.h"
 #include "platform/tablescale.h"
+#include "platform/tiled_image.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <utility>
 
 namespace table {
@@ -106,7 +108,8 @@ void TForm1::createStoredForm() {
     plat::setCursorId(this, blau);
     resize(707, 552);
 
-    Image1 = image(nullptr, false, false, blau);
+    Image1 = new plat::TiledImage(this);
+    Image1->setCursorId(blau);
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
     obenm = image("obenm", false, false, blau);
     obenm->setStretch(true);
@@ -249,18 +252,21 @@ void TForm1::showVersion() {
     Label9->setCaption(QString());
 }
 
-// The board and its arrows keep their pictures, stretched to the scaled size;
-// on a screen of another scale they are drawn for that size instead.
+// The board and its arrows keep their pictures, stretched to the size the
+// layout gives them; on a screen of another scale they are drawn for that
+// size instead.
 void TForm1::scaleBoard() {
-    const std::pair<plat::ImageElement*, const char*> board[] = {
-        {brett, "brett"}, {pfeil, "pfeil"}, {pfeil2, "pfeil2"}};
-    for (const auto& [e, name] : board) {
-        const QSize size = qSize(game::scaled(sizeOf(e->size()), faktor_));
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::tuple<plat::ImageElement*, game::Rect, const char*> sized[] = {
+        {brett, l.brett, "brett"}, {pfeil, l.pfeil, "pfeil"}, {pfeil2, l.pfeil2, "pfeil2"}};
+    for (const auto& [e, r, name] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
-        e->resize(size);
+        e->resize(r.width, r.height);
         if (plat::deviceScale(e) != 1.0) {
-            showPicture(e, name, size);
+            showPicture(e, name, QSize(r.width, r.height));
         }
     }
 }
@@ -308,10 +314,10 @@ void TForm1::createCards() {
         r->setAutoSize(true);
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
-        const QSize size = qSize(game::scaled(sizeOf(r->size()), faktor_));
         r->setAutoSize(false);
         r->setCursorId(gelb);
         r->setStretch(true);
+        const QSize size = qSize(rules->geometrie().rahmen);
         r->resize(size);
         if (plat::deviceScale(r) != 1.0) {
             showPicture(r, "rahmen", size);
@@ -396,28 +402,30 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
         tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               background.isNull()
+                               Image1->tile().isNull()
                            ? "hig"
                            : "grau");
     }
 }
 
-// At a scale other than 1 the background is made at device pixels and tiled
-// with the texture drawn at its device size.
+// The background element repeats the texture itself; the textures are read
+// once, so switching between them is only a repaint. On a screen of another
+// scale the texture is drawn at its device size, so it tiles at the screen's
+// resolution.
 void TForm1::tileBackground(const char* texture) {
-    const QSize client = tableClientSize();
-    const double s = plat::deviceScale(this);
-    const QSize device = plat::deviceSize(client, s);
-    if (background.size() != device) {
-        background = QImage(device, QImage::Format_RGB888);
-        background.fill(Qt::white);
+    QPixmap& tile = textures[QLatin1String(texture)];
+    if (tile.isNull()) {
+        const double s = plat::deviceScale(this);
+        if (s == 1.0) {
+            tile = QPixmap::fromImage(picture(texture));
+        } else {
+            const QString name = QString::fromLatin1(texture);
+            tile =
+                QPixmap::fromImage(res::bitmap(name, plat::deviceSize(res::bitmapSize(name), s)));
+            tile.setDevicePixelRatio(devicePixelRatioF());
+        }
     }
-    plat::hibild(background, QString::fromLatin1(texture), s);
-    if (s == 1.0) {
-        Image1->setPicture(background);
-    } else {
-        Image1->setPicture(background, client);
-    }
+    Image1->setTile(tile);
 }
 
 QSize TForm1::tableClientSize() const {

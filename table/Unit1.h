@@ -8,15 +8,18 @@
 #include "game/spiel.h"
 #include "game/table_ops.h"
 #include "platform/elements.h"
+#include "platform/tiled_image.h"
 #include "table/cardpictures.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace controls {
@@ -91,7 +94,7 @@ public:
     plat::Element* element(game::Element e) const;
 
     // The window's elements, under the names of its stored form.
-    plat::ImageElement* Image1 = nullptr;
+    plat::TiledImage* Image1 = nullptr;
     plat::ImageElement* aus = nullptr;
     plat::ImageElement* obenm = nullptr;
     plat::ImageElement* obenl = nullptr;
@@ -196,7 +199,7 @@ private:
     std::unique_ptr<plat::Cursors> cursors;
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
-    QImage background; // Image1's picture: the tiled table, client-sized
+    std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
     QElapsedTimer clock;
     bool shownOnce = false;
     bool ending = false;

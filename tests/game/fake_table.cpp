@@ -68,6 +68,8 @@ void FakeTable::sound(const char* name, game::SoundMode mode, bool) {
         // The caller is held; events arriving meanwhile wait for a pump.
         const auto it = soundLength.find(name);
         now_ += it == soundLength.end() ? 100 : it->second;
+        if (whileSoundPlays)
+            whileSoundPlays(name);
     }
 }
 

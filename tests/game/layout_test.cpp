@@ -3,6 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+namespace game {
+
+// Failures show the rectangles and points, not their bytes.
+void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << " " << r.width << "x" << r.height << ")";
+}
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << "," << p.y << ")";
+}
+
+} // namespace game
 
 namespace {
 
