@@ -202,7 +202,7 @@ void TForm1::FormCreate() {
     rck->setVisible(false);
     showVersion();
     scaleBoard();
-    sound(QStringLiteral("anf"), sndmode::async);
+    sound("anf", game::SoundMode::background, false);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
@@ -418,28 +418,28 @@ void TForm1::FormShow() {
         lsp->setPicture(picture("lspo"));
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
-    sound(QStringLiteral("anf"), sndmode::sync);
+    sound("anf", game::SoundMode::toEnd, false);
 }
 
 void TForm1::mactivate() {
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
     rules->Stp = false;
     tileBackground("hig");
 }
 
 void TForm1::mdactivate() {
-    sounds.sound(nullptr, sndmode::async, false);
+    sound(nullptr, game::SoundMode::background, false);
     rules->Stp = true;
     tileBackground("grau");
 }
 
 void TForm1::myrestore() {
-    sound(QStringLiteral("click"), sndmode::sync);
+    sound("click", game::SoundMode::toEnd, false);
     rules->Stp = false;
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
 }
 
@@ -493,7 +493,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::ausMouseDown(plat::Element* sender) {
     sender->move(sender->x() + 1, sender->y() + 1);
     plat::pumpOnce();
-    sound(QStringLiteral("click"), sndmode::async);
+    sound("click", game::SoundMode::background, false);
 }
 
 void TForm1::auf(plat::Element* sender) {
@@ -504,13 +504,13 @@ void TForm1::auf(plat::Element* sender) {
 
 void TForm1::ausMouseUp() {
     auf(aus);
-    sound(QStringLiteral("ende"), sndmode::sync);
+    sound("ende", game::SoundMode::toEnd, false);
     endProgram();
 }
 
 void TForm1::minMouseUp() {
     auf(min);
-    sounds.sound(nullptr, sndmode::async, false);
+    sound(nullptr, game::SoundMode::background, false);
     rules->Stp = true;
     showMinimized();
     bl.BLSchreiben(faktor_);
@@ -526,7 +526,7 @@ void TForm1::sHint(plat::Element* ct, const QString& S) {
 }
 
 void TForm1::lspMouseDown() {
-    sounds.sound(u"click", sndmode::async, true);
+    sound("click", game::SoundMode::background, true);
     sHint(lsp, bl.BLTon ? QStringLiteral("Ton (aus)") : QStringLiteral("Ton (ein)"));
     lsp->move(lsp->x(), lsp->y() + 1);
     lsp->move(lsp->x() + 1, lsp->y());
@@ -555,7 +555,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 
 void TForm1::FormKeyUp(int key) {
     if (key == Qt::Key_Escape) {
-        sound(QStringLiteral("ende"), sndmode::sync);
+        sound("ende", game::SoundMode::toEnd, false);
         endProgram();
     }
 }
@@ -568,10 +568,6 @@ void TForm1::pause(std::uint32_t c) {
 
 void TForm1::kursor() {
     QCursor::setPos(QCursor::pos());
-}
-
-void TForm1::sound(const QString& name, int mode, bool force) {
-    sounds.sound(reinterpret_cast<const char16_t*>(name.utf16()), mode, force);
 }
 
 } // namespace table

@@ -181,7 +181,6 @@ private:
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
     void tileBackground(const char* texture);
-    void sound(const QString& name, int mode, bool force = false);
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 

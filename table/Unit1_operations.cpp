@@ -180,11 +180,7 @@ void TForm1::bilder(Element card, const std::string& code, int w, int h, int mod
 }
 
 void TForm1::sound(const char* name, game::SoundMode mode, bool force) {
-    if (name == nullptr) {
-        sounds.sound(nullptr, static_cast<int>(mode), force);
-        return;
-    }
-    sound(QString::fromLatin1(name), static_cast<int>(mode), force);
+    sounds.sound(name, mode, force);
 }
 
 void TForm1::showForm3() {
