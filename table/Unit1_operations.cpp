@@ -113,10 +113,10 @@ std::string TForm1::text(Element label) const {
     return labelOf(label)->caption().toStdString();
 }
 void TForm1::setFontColour(Element label, game::Colour c) {
-    labelOf(label)->setColour(static_cast<plat::TColor>(c & 0xFFFFFF));
+    labelOf(label)->setColour(c);
 }
 game::Colour TForm1::fontColour(Element label) const {
-    return static_cast<game::Colour>(labelOf(label)->colour()) & 0xFFFFFF;
+    return labelOf(label)->colour();
 }
 
 void TForm1::setScreenCursor(int id) {
@@ -140,7 +140,7 @@ void TForm1::setStartWords(const std::string& words) {
     start->setschrift(QStringList{QString::fromStdString(words)});
 }
 void TForm1::setStartColour(game::Colour c) {
-    start->setfarbe(static_cast<plat::TColor>(c & 0xFFFFFF));
+    start->setfarbe(c);
 }
 void TForm1::repaintStart() {
     start->repaint();
