@@ -309,8 +309,7 @@ TForm1::~TForm1() {
         return;
     }
     cards.entladen();
-    rules->aoir.clear();
-    rules->aoil.clear();
+    rules->stapelFreigeben();
     if (highScores.release) {
         highScores.release();
     }
@@ -420,19 +419,19 @@ void TForm1::mactivate() {
     if (!rules->Fertig) {
         sound("karten", game::SoundMode::loop, false);
     }
-    rules->Stp = false;
+    rules->anhalten(false);
     tileBackground("hig");
 }
 
 void TForm1::mdactivate() {
     sound(nullptr, game::SoundMode::background, false);
-    rules->Stp = true;
+    rules->anhalten(true);
     tileBackground("grau");
 }
 
 void TForm1::myrestore() {
     sound("click", game::SoundMode::toEnd, false);
-    rules->Stp = false;
+    rules->anhalten(false);
     if (!rules->Fertig) {
         sound("karten", game::SoundMode::loop, false);
     }
@@ -506,7 +505,7 @@ void TForm1::ausMouseUp() {
 void TForm1::minMouseUp() {
     auf(min);
     sound(nullptr, game::SoundMode::background, false);
-    rules->Stp = true;
+    rules->anhalten(true);
     showMinimized();
     bl.BLSchreiben(faktor_);
 }
