@@ -181,6 +181,8 @@ private:
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
     void tileBackground(const char* texture);
+    // The client area in table pixels: the logical size divided by k.
+    QSize tableClientSize() const;
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 
