@@ -2,10 +2,12 @@
 // display, creates its three windows and runs the event loop. The windows are
 // destroyed in the reverse order of their creation; the settings object
 // outlives them, since the main window writes the settings as it goes.
+#include "game/layout.h"
 #include "platform/application.h"
 #include "platform/instance.h"
 #include "platform/pictures.h"
 #include "platform/soundplayer.h"
+#include "platform/tablescale.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -14,21 +16,32 @@
 #include "table/sound.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
+// The shrink k that makes the table fit the primary screen's work area (in
+// logical pixels, d already applied), set before any window is built.
+void fitTableToScreen(float faktor) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor));
+}
+
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, table::SoundEffects& sounds) {
+    fitTableToScreen(faktor);
     table::TForm1 Form1(faktor, bl, sounds);
     table::TForm2 Form2([&Form1] { Form1.endProgram(); });
     scores::TForm3 Form3(
         bl, scores::TForm3::Hooks{
-                .click = [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); },
+                .click = [&Form1] { Form1.sound("click", game::SoundMode::toEnd, false); },
                 .pu = [&Form1] { return Form1.spiel().pu; },
-                .hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); },
+                .hibild = [](QImage& canvas, QStringView name,
+                             double s) { plat::hibild(canvas, name, s); },
             });
     Form1.setNotice(&Form2);
     Form3.setTable(&Form1);
@@ -48,8 +61,10 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
 } // namespace
 
 int main(int argc, char** argv) {
-    // One device pixel is one program pixel; the table scales itself.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales by the desktop's own factor d, fractional ones as they are;
+    // the table's own shrink k comes on top (platform/tablescale.h).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
@@ -65,7 +80,7 @@ int main(int argc, char** argv) {
         // A second start: the running game comes to the front, restored
         // first (with a click) if it is minimised. Nothing shows here.
         plat::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); });
+            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
         return 0;
     }
     return firstStart(app, guard, faktor, bl, sounds);

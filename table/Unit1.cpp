@@ -1,5 +1,6 @@
 #include "table/Unit1.h"
 
+#include "controls/button_style.h"
 #include "game/layout.h"
 #include "game/slide.h"
 #include "platform/application.h"
@@ -7,11 +8,11 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tablescale.h"
 #include "platform/tiled_image.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
-#include "table/buttons.h"
 #include "table/sound.h"
 
 #include <QCloseEvent>
@@ -23,25 +24,29 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cmath>
 #include <random>
+#include <tuple>
+#include <utility>
 
 namespace table {
 
 namespace {
-
-constexpr int blau = game::idleCursor;  // 100
-constexpr int gelb = game::clickCursor; // 99
-constexpr int glass = game::busyCursor; // 98
 
 // The pointer ids and the cursor resources they come from.
 struct CursorResource {
     int id;
     const char16_t* name;
 };
-constexpr CursorResource cursorResources[] = {{blau, u"blau"}, {gelb, u"gelb"}, {glass, u"glass"}};
+constexpr CursorResource cursorResources[] = {
+    {game::idleCursor, u"blau"}, {game::clickCursor, u"gelb"}, {game::busyCursor, u"glass"}};
 
 QImage picture(const char* name) {
     return res::bitmap(QString::fromLatin1(name));
+}
+
+void showPicture(plat::ImageElement* e, const char* name, QSize tableSize = {}) {
+    plat::showPicture(e, QString::fromLatin1(name), tableSize);
 }
 
 game::Size sizeOf(const QSize& s) {
@@ -74,7 +79,7 @@ plat::ImageElement* TForm1::image(const char* name, bool autoSize, bool transpar
     e->setAutoSize(autoSize);
     e->setTransparent(transparent);
     if (name != nullptr) {
-        e->setPicture(picture(name));
+        showPicture(e, name);
     }
     e->setCursorId(cursorId);
     return e;
@@ -97,22 +102,22 @@ void TForm1::createStoredForm() {
     setWindowTitle(QStringLiteral("Form1"));
     setFont(plat::pixelFont(QStringLiteral("Tahoma"), 11));
     setFocusPolicy(Qt::StrongFocus);
-    plat::setCursorId(this, blau);
+    plat::setCursorId(this, game::idleCursor);
     resize(707, 552);
 
     Image1 = new plat::TiledImage(this);
-    Image1->setCursorId(blau);
+    Image1->setCursorId(game::idleCursor);
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
-    obenm = image("obenm", false, false, blau);
+    obenm = image("obenm", false, false, game::idleCursor);
     obenm->setStretch(true);
     obenm->setGeometry(0, 0, 33, 60);
-    obenl = image(nullptr, false, false, blau);
+    obenl = image(nullptr, false, false, game::idleCursor);
     obenl->setStretch(true);
     obenl->setGeometry(0, 0, 33, 60);
-    obenr = image(nullptr, false, false, blau);
+    obenr = image(nullptr, false, false, game::idleCursor);
     obenr->setStretch(true);
     obenr->setGeometry(0, 0, 33, 60);
-    aus = image("aus", true, true, gelb);
+    aus = image("aus", true, true, game::clickCursor);
     aus->setHint(QStringLiteral("Beenden"));
     aus->onMouseDown = [this](plat::Element* e, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseDown(e);
@@ -120,7 +125,7 @@ void TForm1::createStoredForm() {
     aus->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseUp();
     };
-    min = image("min", true, true, gelb);
+    min = image("min", true, true, game::clickCursor);
     min->setHint(QStringLiteral("Minimieren"));
     min->onMouseDown = aus->onMouseDown;
     min->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -137,17 +142,17 @@ void TForm1::createStoredForm() {
     };
 
     start = new controls::TFarbButton(this);
-    table::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
-                       plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
-    start->setCursorId(gelb);
+    controls::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), game::frb1,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
+    start->setCursorId(game::clickCursor);
     start->onClick = [this](plat::Element*) { rules->startClick(); };
 
-    pfeil = image("pfeil", true, true, gelb);
+    pfeil = image("pfeil", true, true, game::clickCursor);
     pfeil->setVisible(false);
-    pfeil2 = image("pfeil2", true, true, gelb);
+    pfeil2 = image("pfeil2", true, true, game::clickCursor);
     pfeil2->setVisible(false);
     pfeil2->onClick = [this](plat::Element*) { rules->pfeil2Click(); };
-    lsp = image("lsph", true, true, gelb);
+    lsp = image("lsph", true, true, game::clickCursor);
     lsp->setHint(QStringLiteral("Ton ein/aus"));
     lsp->onMouseDown = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         lspMouseDown();
@@ -156,26 +161,24 @@ void TForm1::createStoredForm() {
         lspMouseUp();
     };
 
-    constexpr plat::TColor scoreColour = 7468283;
-    constexpr plat::TColor valueColour = 8454143;
-    pulb = label(QStringLiteral("0"), 37, true, plat::clBlack, blau);
-    pub = label(QStringLiteral("Punkte:"), 37, true, plat::clBlack, blau);
-    puly = label(QStringLiteral("0"), 37, true, scoreColour, blau);
-    puy = label(QStringLiteral("Punkte:"), 37, true, scoreColour, blau);
-    Lwert = label(QStringLiteral("Wert = 100"), 27, false, plat::clBlack, blau);
-    LZeit = label(QStringLiteral("00:00"), 27, true, plat::clBlack, blau);
+    pulb = label(QStringLiteral("0"), 37, true, plat::clBlack, game::idleCursor);
+    pub = label(QStringLiteral("Punkte:"), 37, true, plat::clBlack, game::idleCursor);
+    puly = label(QStringLiteral("0"), 37, true, game::punkteFarbe, game::idleCursor);
+    puy = label(QStringLiteral("Punkte:"), 37, true, game::punkteFarbe, game::idleCursor);
+    Lwert = label(QStringLiteral("Wert = 100"), 27, false, plat::clBlack, game::idleCursor);
+    LZeit = label(QStringLiteral("00:00"), 27, true, plat::clBlack, game::idleCursor);
     for (plat::LabelElement* l : {pulb, pub, puly, puy, Lwert, LZeit}) {
         l->setVisible(false);
     }
-    Label9 = label(QStringLiteral("Label9"), 20, false, 15126973, 0);
-    Label7 = label(QStringLiteral("Label7"), 20, false, 13737611, 0);
+    Label9 = label(QStringLiteral("Label9"), 20, false, game::hintFarbe, 0);
+    Label7 = label(QStringLiteral("Label7"), 20, false, game::versionFarbe, 0);
     schrift = image("schrift", true, true, 0);
     schrift->setVisible(false);
-    Label1 = label(QStringLiteral("Wert = 100"), 27, false, valueColour, blau);
-    Label2 = label(QStringLiteral("00:00"), 27, true, valueColour, blau);
+    Label1 = label(QStringLiteral("Wert = 100"), 27, false, game::wertFarbe, game::idleCursor);
+    Label2 = label(QStringLiteral("00:00"), 27, true, game::wertFarbe, game::idleCursor);
     Label1->setVisible(false);
     Label2->setVisible(false);
-    txt = image("txt", true, true, blau);
+    txt = image("txt", true, true, game::idleCursor);
 
     Timer1 = new plat::Timer(this);
     Timer1->onTimer = [this](plat::Timer*) { rules->Timer1Timer(); };
@@ -202,19 +205,19 @@ void TForm1::FormCreate() {
     rck->setVisible(false);
     showVersion();
     scaleBoard();
-    sound(QStringLiteral("anf"), sndmode::async);
+    sound("anf", game::SoundMode::background, false);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FormResize();
-    Image1->setGeometry(rect());
+    Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
     tileBackground("hig");
     placeTitleStrip();
     createCards();
     pfeil->onClick = [this](plat::Element*) { rules->zusClick(); };
     if (gut) {
-        bilder(game::Element::rck, "01", 71, 96, 0);
+        bilder(game::Element::rck, "01", game::breit, game::hoch, 0);
     }
     txt->move(txt->x(), 175);
     FormResize();
@@ -246,22 +249,32 @@ void TForm1::showVersion() {
 }
 
 // The board and its arrows keep their pictures, stretched to the size the
-// layout gives them.
+// layout gives them; on a screen of another scale they are drawn for that
+// size instead.
 void TForm1::scaleBoard() {
-    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
-    const std::pair<plat::ImageElement*, game::Rect> sized[] = {
-        {brett, l.brett}, {pfeil, l.pfeil}, {pfeil2, l.pfeil2}};
-    for (const auto& [e, r] : sized) {
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::tuple<plat::ImageElement*, game::Rect, const char*> sized[] = {
+        {brett, l.brett, "brett"}, {pfeil, l.pfeil, "pfeil"}, {pfeil2, l.pfeil2, "pfeil2"}};
+    for (const auto& [e, r, name] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
         e->resize(r.width, r.height);
+        if (plat::deviceScale(e) != 1.0) {
+            showPicture(e, name, QSize(r.width, r.height));
+        }
     }
 }
 
+// Pointers follow the desktop's scale d alone: drawn on d x 32 pixels.
 void TForm1::registerCursors() {
     cursors = std::make_unique<plat::Cursors>();
+    const double d = devicePixelRatioF();
+    const int side = static_cast<int>(std::lround(32 * d));
     for (const CursorResource& c : cursorResources) {
-        const res::CursorPicture shape = res::cursor(QStringView(c.name));
+        res::CursorPicture shape = res::cursor(QStringView(c.name), side);
+        shape.image.setDevicePixelRatio(static_cast<double>(side) / 32);
         cursors->add(c.id, shape.image, shape.hotSpot);
     }
 }
@@ -271,8 +284,8 @@ void TForm1::placeTitleStrip() {
         e->move(e->x(), 10);
     }
     obenm->move(obenl->width(), 0);
-    obenl->setPicture(obenm->picture());
-    obenr->setPicture(obenm->picture());
+    obenl->copyPicture(*obenm);
+    obenr->copyPicture(*obenm);
     obenl->move(0, 0);
     obenr->move(obenr->x(), 0);
     sym->move(10, 15);
@@ -298,9 +311,13 @@ void TForm1::createCards() {
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
         r->setAutoSize(false);
-        r->setCursorId(gelb);
+        r->setCursorId(game::clickCursor);
         r->setStretch(true);
-        r->resize(qSize(rules->geometrie().rahmen));
+        const QSize size = qSize(rules->geometrie().rahmen);
+        r->resize(size);
+        if (plat::deviceScale(r) != 1.0) {
+            showPicture(r, "rahmen", size);
+        }
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -316,8 +333,7 @@ TForm1::~TForm1() {
         return;
     }
     cards.entladen();
-    rules->aoir.clear();
-    rules->aoil.clear();
+    rules->stapelFreigeben();
     if (highScores.release) {
         highScores.release();
     }
@@ -340,8 +356,10 @@ game::TableParts TForm1::tableParts() const {
     p.obenr = sizeOf(obenr->size());
     p.obenmHeight = obenm->height();
     p.sym = sizeOf(sym->size());
-    p.brett = sizeOf(brett->picture().size());
-    p.pfeil = sizeOf(pfeil->picture().size());
+    // The stored pictures' own sizes: on a screen of another scale the
+    // elements hold pictures drawn for their scaled device size instead.
+    p.brett = sizeOf(res::bitmapSize(u"brett"));
+    p.pfeil = sizeOf(res::bitmapSize(u"pfeil"));
     p.start = sizeOf(start->size());
     p.schrift = sizeOf(schrift->size());
     p.txt = sizeOf(txt->size());
@@ -357,8 +375,10 @@ void TForm1::FormResize() {
     if (txt == nullptr) {
         return; // the stored form is not complete yet
     }
-    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
-    const std::pair<QWidget*, const game::Rect&> placed[] = {
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::pair<plat::Element*, const game::Rect&> placed[] = {
         {aus, l.aus},         {obenr, l.obenr},   {obenm, l.obenm},   {min, l.min},
         {brett, l.brett},     {pfeil, l.pfeil},   {pfeil2, l.pfeil2}, {start, l.start},
         {schrift, l.schrift}, {lsp, l.lsp},       {pub, l.pub},       {puy, l.puy},
@@ -376,7 +396,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
     if (Image1 != nullptr && rules) {
-        Image1->setGeometry(rect());
+        Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
         tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
                                Image1->tile().isNull()
                            ? "hig"
@@ -385,13 +405,27 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 // The background element repeats the texture itself; the textures are read
-// once, so switching between them is only a repaint.
+// once, so switching between them is only a repaint. On a screen of another
+// scale the texture is drawn at its device size, so it tiles at the screen's
+// resolution.
 void TForm1::tileBackground(const char* texture) {
     QPixmap& tile = textures[QLatin1String(texture)];
     if (tile.isNull()) {
-        tile = QPixmap::fromImage(picture(texture));
+        const double s = plat::deviceScale(this);
+        if (s == 1.0) {
+            tile = QPixmap::fromImage(picture(texture));
+        } else {
+            const QString name = QString::fromLatin1(texture);
+            tile =
+                QPixmap::fromImage(res::bitmap(name, plat::deviceSize(res::bitmapSize(name), s)));
+            tile.setDevicePixelRatio(devicePixelRatioF());
+        }
     }
     Image1->setTile(tile);
+}
+
+QSize TForm1::tableClientSize() const {
+    return {plat::toTable(width()), plat::toTable(height())};
 }
 
 // --- showing, activation, restore --------------------------------------------
@@ -414,34 +448,34 @@ void TForm1::FormShow() {
         return;
     }
     if (bl.BLTon) {
-        lsp->setPicture(picture("lspu"));
+        showPicture(lsp, "lspu");
         sHint(lsp, QStringLiteral("Ton (ein)"));
     } else {
-        lsp->setPicture(picture("lspo"));
+        showPicture(lsp, "lspo");
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
-    sound(QStringLiteral("anf"), sndmode::sync);
+    sound("anf", game::SoundMode::toEnd, false);
 }
 
 void TForm1::mactivate() {
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
-    rules->Stp = false;
+    rules->anhalten(false);
     tileBackground("hig");
 }
 
 void TForm1::mdactivate() {
-    sounds.sound(nullptr, sndmode::async, false);
-    rules->Stp = true;
+    sound(nullptr, game::SoundMode::background, false);
+    rules->anhalten(true);
     tileBackground("grau");
 }
 
 void TForm1::myrestore() {
-    sound(QStringLiteral("click"), sndmode::sync);
-    rules->Stp = false;
+    sound("click", game::SoundMode::toEnd, false);
+    rules->anhalten(false);
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
 }
 
@@ -495,7 +529,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::ausMouseDown(plat::Element* sender) {
     sender->move(sender->x() + 1, sender->y() + 1);
     plat::pumpOnce();
-    sound(QStringLiteral("click"), sndmode::async);
+    sound("click", game::SoundMode::background, false);
 }
 
 void TForm1::auf(plat::Element* sender) {
@@ -506,14 +540,14 @@ void TForm1::auf(plat::Element* sender) {
 
 void TForm1::ausMouseUp() {
     auf(aus);
-    sound(QStringLiteral("ende"), sndmode::sync);
+    sound("ende", game::SoundMode::toEnd, false);
     endProgram();
 }
 
 void TForm1::minMouseUp() {
     auf(min);
-    sounds.sound(nullptr, sndmode::async, false);
-    rules->Stp = true;
+    sound(nullptr, game::SoundMode::background, false);
+    rules->anhalten(true);
     showMinimized();
     bl.BLSchreiben(faktor_);
 }
@@ -528,18 +562,18 @@ void TForm1::sHint(plat::Element* ct, const QString& S) {
 }
 
 void TForm1::lspMouseDown() {
-    sounds.sound(u"click", sndmode::async, true);
+    sound("click", game::SoundMode::background, true);
     sHint(lsp, bl.BLTon ? QStringLiteral("Ton (aus)") : QStringLiteral("Ton (ein)"));
     lsp->move(lsp->x(), lsp->y() + 1);
     lsp->move(lsp->x() + 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lspd" : "lspu"));
+    showPicture(lsp, bl.BLTon ? "lspd" : "lspu");
     bl.BLTon = !bl.BLTon;
 }
 
 void TForm1::lspMouseUp() {
     lsp->move(lsp->x(), lsp->y() - 1);
     lsp->move(lsp->x() - 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lsph" : "lspo"));
+    showPicture(lsp, bl.BLTon ? "lsph" : "lspo");
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -557,7 +591,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 
 void TForm1::FormKeyUp(int key) {
     if (key == Qt::Key_Escape) {
-        sound(QStringLiteral("ende"), sndmode::sync);
+        sound("ende", game::SoundMode::toEnd, false);
         endProgram();
     }
 }
@@ -570,10 +604,6 @@ void TForm1::pause(std::uint32_t c) {
 
 void TForm1::kursor() {
     QCursor::setPos(QCursor::pos());
-}
-
-void TForm1::sound(const QString& name, int mode, bool force) {
-    sounds.sound(reinterpret_cast<const char16_t*>(name.utf16()), mode, force);
 }
 
 } // namespace table

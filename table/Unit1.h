@@ -183,7 +183,8 @@ private:
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
     void tileBackground(const char* texture);
-    void sound(const QString& name, int mode, bool force = false);
+    // The client area in table pixels: the logical size divided by k.
+    QSize tableClientSize() const;
     // The whole-state check of the table; aborts with the table printed when
     // it fails. Strict only at rest outside every pumped wait.
     void checkRules() const;
@@ -202,7 +203,7 @@ private:
     std::unique_ptr<plat::Cursors> cursors;
     plat::HintTracker* hints = nullptr;
     table::CheckedRules rules;
-    int pumpDepth = 0; // pumped waits now on the stack
+    int pumpDepth = 0;                   // pumped waits now on the stack
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
     QElapsedTimer clock;
     bool shownOnce = false;

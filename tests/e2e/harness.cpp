@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <grp.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -27,14 +28,15 @@ bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
 
 // --- X server ----------------------------------------------------------------
 
-XServer::XServer(int width, int height)
+XServer::XServer(int width, int height, int dpi)
     : size_(width, height) {
     // -displayfd picks a free display and writes its number to our pipe.
     server_.setProgram(QStringLiteral("Xvfb"));
     server_.setArguments(
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+         QStringLiteral("-dpi"), QString::number(dpi)});
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     if (!server_.waitForStarted(5000)) {
@@ -50,6 +52,19 @@ XServer::XServer(int width, int height)
     const int n = out.trimmed().toInt(&number);
     if (number) {
         display_ = QStringLiteral(":%1").arg(n);
+    }
+    if (running() && dpi != 96) {
+        // Read by the toolkit at start-up, as a desktop's scale setting is.
+        QProcess xrdb;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        xrdb.setProcessEnvironment(env);
+        xrdb.start(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-merge")});
+        xrdb.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n");
+        xrdb.closeWriteChannel();
+        if (!xrdb.waitForFinished(10000) || xrdb.exitCode() != 0) {
+            display_.clear(); // a server without its scale is no use to the test
+        }
     }
 }
 
@@ -177,11 +192,30 @@ QImage XServer::screenshot() const {
 
 // --- installation ------------------------------------------------------------
 
-Installation::Installation(const Options& options) {
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+bool giveToNobody(const QString& path) {
+    return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+}
+
+} // namespace
+
+Installation::Installation(const Options& options)
+    : installed_(options.installed)
+    , ordinaryUser_(options.ordinaryUser) {
     if (!dir_.isValid() || !runtime_.isValid()) {
         return;
     }
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (ordinaryUser_ && geteuid() == 0 && !giveToNobody(runtime_.path())) {
+        return;
+    }
+    if (!installed_.isEmpty()) {
+        ok_ = QFileInfo(installed_).isExecutable();
+        return;
+    }
     const QDir bin(QStringLiteral(VORLO_BIN_DIR));
     ok_ = QFile::copy(bin.filePath(QStringLiteral("Vorlo")), program());
     if (options.cardLibrary) {
@@ -192,6 +226,12 @@ Installation::Installation(const Options& options) {
     if (options.settings) {
         QFile f(settingsPath());
         ok_ = ok_ && f.open(QIODevice::WriteOnly) && f.write(*options.settings) >= 0;
+    }
+    if (ordinaryUser_ && geteuid() == 0) {
+        for (const QString& file : QDir(folder()).entryList(QDir::Files)) {
+            ok_ = ok_ && giveToNobody(QDir(folder()).filePath(file));
+        }
+        ok_ = ok_ && giveToNobody(folder());
     }
 }
 
@@ -205,11 +245,12 @@ Installation::~Installation() {
 }
 
 QString Installation::program() const {
-    return QDir(folder()).filePath(QStringLiteral("Vorlo"));
+    return installed_.isEmpty() ? QDir(folder()).filePath(QStringLiteral("Vorlo")) : installed_;
 }
 
 QString Installation::settingsPath() const {
-    return QDir(folder()).filePath(QStringLiteral("BL13~.ini"));
+    const QString real = QFileInfo(program()).canonicalFilePath();
+    return QFileInfo(real).dir().filePath(QStringLiteral("BL13~.ini"));
 }
 
 QByteArray Installation::settings() const {
@@ -224,14 +265,25 @@ QProcess* Installation::start(const XServer& x) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.insert(QStringLiteral("HOME"), runtime_.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     // No sound server: the game stays silent and never waits for audio.
     env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     p->setProcessEnvironment(env);
     p->setProgram(program());
-    p->setWorkingDirectory(folder());
+    p->setWorkingDirectory(installed_.isEmpty() ? folder() : home());
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (ordinaryUser_) {
+        // In the child between fork and exec: system calls only. A child
+        // that cannot give up root must not run as root.
+        p->setChildProcessModifier([] {
+            if (geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+                ::_exit(127);
+            }
+        });
+    }
     p->start();
     p->waitForStarted(5000);
     runs_.push_back(std::move(p));
