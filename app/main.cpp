@@ -3,9 +3,11 @@
 // destroyed in the reverse order of their creation; the settings object
 // outlives them, since the main window writes the settings as it goes.
 #include "platform/application.h"
+#include "platform/endsignals.h"
 #include "platform/instance.h"
 #include "platform/pictures.h"
 #include "platform/soundplayer.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/unit3.h"
 #include "scores/unitbl.h"
@@ -14,7 +16,6 @@
 #include "table/sound.h"
 
 #include <QByteArray>
-#include <QWindow>
 
 namespace {
 
@@ -23,7 +24,17 @@ const QString MyCaption = QStringLiteral("Vorlo (13)");
 
 int firstStart(platform::Application& app, platform::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, SoundEffects& sounds) {
+    // Logging out, closing the terminal or Ctrl+C end the game as a close
+    // asked by the window system does; the handlers are in place before any
+    // window exists, and the table is there once the event loop runs them.
+    TForm1* table = nullptr;
+    plat::EndSignals endSignals([&table](int) {
+        if (table != nullptr) {
+            table->endProgram();
+        }
+    });
     TForm1 Form1(faktor, bl, sounds);
+    table = &Form1;
     TForm2 Form2([&Form1] { Form1.endProgram(); });
     scores::TForm3 Form3(
         bl, scores::TForm3::Hooks{
@@ -34,10 +45,7 @@ int firstStart(platform::Application& app, platform::SingleInstance& guard, floa
     Form1.setNotice(&Form2);
     Form1.setHighScores(TForm1::HighScores{
         .show =
-            [&Form3, &Form1] {
-                // Over the table, also under a window manager.
-                Form3.winId();
-                Form3.windowHandle()->setTransientParent(Form1.windowHandle());
+            [&Form3] {
                 if (Form3.isVisible()) {
                     Form3.raise(); // still open from the last game
                 } else {
@@ -48,9 +56,12 @@ int firstStart(platform::Application& app, platform::SingleInstance& guard, floa
         .enter = [&bl](const QString& usr, int pu) { bl.BLEintragen(usr, pu); },
         .release = [&bl] { bl.BLEnde(); },
     });
+    // Both belong to the table: above it, no taskbar entry of their own.
+    plat::belongTo(&Form2, &Form1);
+    plat::belongTo(&Form3, &Form1);
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
-    Form1.show();
+    plat::showOnWorkArea(&Form1);
     return app.exec();
     // Form3, Form2 and Form1 go here, in that order.
 }
@@ -60,8 +71,10 @@ int firstStart(platform::Application& app, platform::SingleInstance& guard, floa
 int main(int argc, char** argv) {
     // One device pixel is one program pixel; the table scales itself.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    plat::nameWindowClassInstance("vorlo");
     platform::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();

@@ -6,6 +6,7 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/unitbl.h"
 #include "table/Unit2.h"
@@ -347,19 +348,17 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(rect());
-        tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               background.isNull()
-                           ? "hig"
-                           : "grau");
+        tileBackground(texture);
     }
 }
 
-void TForm1::tileBackground(const char* texture) {
+void TForm1::tileBackground(const char* name) {
+    texture = name;
     if (background.size() != size()) {
         background = QImage(size(), QImage::Format_RGB888);
         background.fill(Qt::white);
     }
-    hibild(background, QString::fromLatin1(texture));
+    hibild(background, QString::fromLatin1(name));
     Image1->setPicture(background);
 }
 
@@ -369,6 +368,13 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        // The game is about to become the active application: the table
+        // shows blue from its first frame. Where a window manager gives new
+        // windows the focus this is what it does anyway; on a bare X server
+        // it is the only way to get it.
+        if (!plat::compositorPlacesWindows()) {
+            activateWindow();
+        }
         // After the window is on screen, so the notice can show over it.
         QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
     }
@@ -449,6 +455,9 @@ void TForm1::endProgram() {
     }
     ending = true;
     hide();
+    if (Form2 != nullptr) {
+        Form2->hide(); // ends a modal notice's wait
+    }
     QCoreApplication::exit(0);
 }
 
@@ -538,7 +547,11 @@ void TForm1::pause(std::uint32_t c) {
 }
 
 void TForm1::kursor() {
-    QCursor::setPos(QCursor::pos());
+    // Wayland lets no program move the pointer; there Qt shows a changed
+    // shape at once by itself.
+    if (!plat::compositorPlacesWindows()) {
+        QCursor::setPos(QCursor::pos());
+    }
 }
 
 void TForm1::sound(const QString& name, int mode, bool force) {

@@ -170,7 +170,8 @@ private:
     plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
-    void tileBackground(const char* texture);
+    // Tiles Image1 and keeps the texture for later sizes.
+    void tileBackground(const char* name);
     void sound(const QString& name, int mode, bool force = false);
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
@@ -188,6 +189,8 @@ private:
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
     QImage background; // Image1's picture: the tiled table, client-sized
+    // "hig" until the application has really been deactivated.
+    const char* texture = "hig";
     QElapsedTimer clock;
     bool shownOnce = false;
     bool ending = false;
