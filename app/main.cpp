@@ -9,8 +9,8 @@
 #include "platform/soundplayer.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
-#include "scores/unit3.h"
-#include "scores/unitbl.h"
+#include "scores/Unit3.h"
+#include "scores/UnitBL.h"
 #include "table/Unit1.h"
 #include "table/Unit2.h"
 #include "table/sound.h"
@@ -22,28 +22,28 @@ namespace {
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
-int firstStart(platform::Application& app, platform::SingleInstance& guard, float faktor,
-               scores::UnitBL& bl, SoundEffects& sounds) {
+int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
+               scores::UnitBL& bl, table::SoundEffects& sounds) {
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
-    TForm1* table = nullptr;
-    plat::EndSignals endSignals([&table](int) {
-        if (table != nullptr) {
-            table->endProgram();
+    table::TForm1* running = nullptr;
+    plat::EndSignals endSignals([&running](int) {
+        if (running != nullptr) {
+            running->endProgram();
         }
     });
-    TForm1 Form1(faktor, bl, sounds);
-    table = &Form1;
-    TForm2 Form2([&Form1] { Form1.endProgram(); });
+    table::TForm1 Form1(faktor, bl, sounds);
+    running = &Form1;
+    table::TForm2 Form2([&Form1] { Form1.endProgram(); });
     scores::TForm3 Form3(
         bl, scores::TForm3::Hooks{
-                .click = [&sounds] { sounds.sound(u"click", sndmode::sync, false); },
+                .click = [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); },
                 .pu = [&Form1] { return Form1.spiel().pu; },
-                .hibild = [](QImage& canvas, QStringView name) { hibild(canvas, name); },
+                .hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); },
             });
     Form1.setNotice(&Form2);
-    Form1.setHighScores(TForm1::HighScores{
+    Form1.setHighScores(table::TForm1::HighScores{
         .show =
             [&Form3] {
                 if (Form3.isVisible()) {
@@ -72,23 +72,24 @@ int main(int argc, char** argv) {
     // One device pixel is one program pixel; the table scales itself.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     plat::nameWindowClassInstance("vorlo");
-    platform::Application app(argc, argv);
+    plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
+    QApplication::setWindowIcon(res::programIcon());
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
 
-    platform::SoundPlayer player;
-    SoundEffects sounds(
+    plat::SoundPlayer player;
+    table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
 
-    platform::SingleInstance guard(UniqueStr, platform::SingleInstance::currentDisplayScope());
+    plat::SingleInstance guard(UniqueStr, plat::SingleInstance::currentDisplayScope());
     if (!guard.acquire()) {
         // A second start: the running game comes to the front, restored
         // first (with a click) if it is minimised. Nothing shows here.
-        platform::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", sndmode::sync, false); });
+        plat::bringRunningGameForward(
+            guard, [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); });
         return 0;
     }
     return firstStart(app, guard, faktor, bl, sounds);

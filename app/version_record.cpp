@@ -1,4 +1,4 @@
-// The program's version record, read back by platform::fileVersion from the
+// The program's version record, read back by plat::fileVersion from the
 // executable file itself, as a version resource would be. The version is set
 // once, in the project's CMake call.
 namespace {

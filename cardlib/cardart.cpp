@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace skalo {
+namespace cardlib {
 
 namespace {
 
@@ -666,4 +666,4 @@ QImage drawBack(QSize size) {
     return image;
 }
 
-} // namespace skalo
+} // namespace cardlib

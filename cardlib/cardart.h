@@ -6,7 +6,7 @@
 #include <QSize>
 #include <optional>
 
-namespace skalo {
+namespace cardlib {
 
 enum class Suit { Clubs = 1, Spades, Hearts, Diamonds };
 
@@ -28,4 +28,4 @@ QImage drawBack(QSize size);
 // Close to the outline's colour, so the antialiased rim blends into the outline.
 inline constexpr unsigned backgroundRgb = 0x303848;
 
-} // namespace skalo
+} // namespace cardlib

@@ -30,10 +30,10 @@ extern "C" unsigned char* holkarte(const char16_t* code) {
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
     }
-    const QSize size(skaloWidth, skaloHeight);
-    if (skalo::isBackCode(code)) {
-        return toMallocBmp(skalo::drawBack(size));
+    const QSize size(cardlib::skaloWidth, cardlib::skaloHeight);
+    if (cardlib::isBackCode(code)) {
+        return toMallocBmp(cardlib::drawBack(size));
     }
-    const std::optional<skalo::Face> face = skalo::faceOf(code);
-    return face ? toMallocBmp(skalo::drawFace(*face, size)) : nullptr;
+    const std::optional<cardlib::Face> face = cardlib::faceOf(code);
+    return face ? toMallocBmp(cardlib::drawFace(*face, size)) : nullptr;
 }

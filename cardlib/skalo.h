@@ -33,7 +33,9 @@
 
 // Twice the table's card size of 71 x 96, so the program's bilinear scaling
 // to 1.0 to 2.0 times that size always reduces (or keeps) and never enlarges.
+namespace cardlib {
 inline constexpr int skaloWidth = 142;
 inline constexpr int skaloHeight = 192;
+} // namespace cardlib
 
 extern "C" SKALO_EXPORT unsigned char* holkarte(const char16_t* code);

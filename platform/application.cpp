@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace platform {
+namespace plat {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -55,4 +55,4 @@ QString Application::textOf(const std::exception_ptr& error) {
     }
 }
 
-} // namespace platform
+} // namespace plat

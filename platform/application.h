@@ -8,7 +8,7 @@
 #include <exception>
 #include <functional>
 
-namespace platform {
+namespace plat {
 
 class Application : public QApplication {
 public:
@@ -36,4 +36,4 @@ private:
     ErrorReporter reporter_;
 };
 
-} // namespace platform
+} // namespace plat

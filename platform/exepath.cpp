@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace platform {
+namespace plat {
 
 QString executableFolder() {
     std::error_code error;
@@ -23,4 +23,4 @@ QString executableFolder() {
     return folder;
 }
 
-} // namespace platform
+} // namespace plat

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace platform {
+namespace plat {
 
 // The executable's folder as an absolute path with a trailing separator;
 // the current folder (with a trailing separator) if the process cannot tell.
 QString executableFolder();
 
-} // namespace platform
+} // namespace plat

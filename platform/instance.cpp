@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace plat {
 namespace {
 
 // A real folder (no link) owned by this user that nobody else may enter.
@@ -203,4 +203,4 @@ bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>&
     return state != SingleInstance::Remote::none && guard.askRaise();
 }
 
-} // namespace platform
+} // namespace plat

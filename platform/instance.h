@@ -22,7 +22,7 @@
 
 class QLocalServer;
 
-namespace platform {
+namespace plat {
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -76,4 +76,4 @@ private:
 // Returns whether the running game answered.
 bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click);
 
-} // namespace platform
+} // namespace plat

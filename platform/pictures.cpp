@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+namespace plat {
 namespace {
 
 constexpr int bytesPerPixel = 3;
@@ -287,3 +288,5 @@ void hibild(QImage& cnv, const QImage& tile) {
         painter.drawImage(at, tile);
     }
 }
+
+} // namespace plat

@@ -12,6 +12,8 @@
 #include <QStringView>
 #include <vector>
 
+namespace plat {
+
 // Resamples src into dst at dst's size, bilinear with the first and last
 // pixels of both aligned, so corner pixels are copied unchanged. Both images
 // become Format_RGB888. Steps and weights are single precision, each sum of
@@ -46,3 +48,5 @@ inline bool hibild(QImage& cnv, QStringView w) {
     hibild(cnv, tile);
     return true;
 }
+
+} // namespace plat

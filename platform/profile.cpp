@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace profile {
+namespace plat {
 namespace {
 
 // One line of the file as byte offsets: its text is [begin, end), its line
@@ -318,7 +318,7 @@ IniFile::IniFile(QString path, QLocale locale)
     , locale_(std::move(locale)) {}
 
 QString IniFile::readString(QStringView section, QStringView key, const QString& fallback) const {
-    return profile::readString(path_, section, key, fallback);
+    return plat::readString(path_, section, key, fallback);
 }
 
 qint32 IniFile::readInteger(QStringView section, QStringView key, qint32 fallback) const {
@@ -334,7 +334,7 @@ double IniFile::readFloat(QStringView section, QStringView key, double fallback)
 }
 
 void IniFile::writeString(QStringView section, QStringView key, QStringView value) {
-    if (!profile::writeString(path_, section, key, value)) {
+    if (!plat::writeString(path_, section, key, value)) {
         throw WriteError(path_);
     }
 }
@@ -351,4 +351,4 @@ void IniFile::writeFloat(QStringView section, QStringView key, double value) {
     writeString(section, key, formatFloat(value, locale_));
 }
 
-} // namespace profile
+} // namespace plat

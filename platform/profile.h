@@ -29,7 +29,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace profile {
+namespace plat {
 
 // The value of a key in the text of a profile file; nothing when the section
 // or the key is missing.
@@ -99,4 +99,4 @@ private:
     QLocale locale_;
 };
 
-} // namespace profile
+} // namespace plat

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace platform {
+namespace plat {
 
 // ---- RIFF WAVE -------------------------------------------------------------
 //
@@ -453,4 +453,4 @@ void SoundPlayer::stop() {
     }
 }
 
-} // namespace platform
+} // namespace plat

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
+namespace plat {
 
 // ---- Decoded sounds -------------------------------------------------------
 
@@ -110,4 +110,4 @@ private:
     Engine* engine_ = nullptr;  // lives on thread_
 };
 
-} // namespace platform
+} // namespace plat

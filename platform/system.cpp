@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace plat {
 
 QString userName() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -87,4 +87,4 @@ QString GetmyVersion(const QString& fileName) {
     return full.left(3);
 }
 
-} // namespace platform
+} // namespace plat

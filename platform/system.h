@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace plat {
 
 // The account name of the effective user; empty when it cannot be read.
 QString userName();
@@ -28,4 +28,4 @@ std::optional<FileVersion> fileVersion(const QString& fileName);
 // file's version; empty when it has none. For version 1.0.0.0: "1.0".
 QString GetmyVersion(const QString& fileName);
 
-} // namespace platform
+} // namespace plat

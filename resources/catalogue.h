@@ -32,6 +32,10 @@ struct SoundEntry {
 
 inline constexpr int cursorSize = 32;
 
+// The sizes of the program's icon, each drawn for its size; the desktop's
+// icon theme takes the same pictures.
+inline constexpr std::array<int, 7> iconSizes{16, 24, 32, 48, 64, 128, 256};
+
 inline constexpr std::array<PictureEntry, 19> pictureTable{{
     {"obenm", 33, 60, false},     {"aus", 40, 40, true},        {"min", 40, 40, true},
     {"sym", 32, 32, false},       {"brett", 191, 109, true},    {"pfeil", 29, 27, true},

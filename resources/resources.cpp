@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLatin1String>
+#include <QPixmap>
 #include <algorithm>
 
 // Defined by the resource compiler in the compiled vorlo_res.qrc. Calling it
@@ -64,6 +65,23 @@ CursorPicture cursor(QStringView name) {
     }
     return {QImage(pathOf("cursor", entry->name, "png")).convertToFormat(QImage::Format_ARGB32),
             QPoint(entry->hotX, entry->hotY)};
+}
+
+QImage programIconPicture(int size) {
+    ensureRegistered();
+    if (std::find(iconSizes.begin(), iconSizes.end(), size) == iconSizes.end()) {
+        return {};
+    }
+    return QImage(QStringLiteral(":/vorlo/icon/vorlo-%1.png").arg(size))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QIcon programIcon() {
+    QIcon icon;
+    for (const int size : iconSizes) {
+        icon.addPixmap(QPixmap::fromImage(programIconPicture(size)));
+    }
+    return icon;
 }
 
 QByteArray wave(QStringView name) {

@@ -12,6 +12,7 @@
 // "los2", "ut", "zsch".
 
 #include <QByteArray>
+#include <QIcon>
 #include <QImage>
 #include <QPoint>
 #include <QStringView>
@@ -34,5 +35,12 @@ CursorPicture cursor(QStringView name);
 
 // The complete RIFF WAVE file; empty when there is no such sound.
 QByteArray wave(QStringView name);
+
+// The program's icon in every size of iconSizes, for the windows and the
+// taskbar; it needs the application object.
+QIcon programIcon();
+// One size of it with alpha (QImage::Format_ARGB32_Premultiplied); a null
+// image for a size that is not drawn.
+QImage programIconPicture(int size);
 
 } // namespace res

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps x11-utils imagemagick
     pulseaudio pulseaudio-utils sox
+    desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
 )
 
 missing=()

@@ -8,7 +8,7 @@
 #include "platform/system.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 #include "table/Unit2.h"
 #include "table/buttons.h"
 #include "table/formresize.h"
@@ -24,6 +24,8 @@
 #include <QWindow>
 
 #include <random>
+
+namespace table {
 
 namespace {
 
@@ -121,7 +123,7 @@ void TForm1::createStoredForm() {
         rules->brettMouseMove(x, y);
     };
 
-    start = new TFarbButton(this);
+    start = new controls::TFarbButton(this);
     table::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
                        plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
     start->setCursorId(gelb);
@@ -173,7 +175,7 @@ void TForm1::createStoredForm() {
 // The creation steps in their order; each helper below is one or a few of
 // them.
 void TForm1::FormCreate() {
-    usr_ = platform::userName();
+    usr_ = plat::userName();
     hints = new plat::HintTracker(this);
     connect(hints, &plat::HintTracker::hintChanged, this, &TForm1::DisplayHint);
     rules = std::make_unique<game::Spiel>(
@@ -223,7 +225,7 @@ void TForm1::followActivation() {
 void TForm1::showVersion() {
     Label9->move(Label9->x(), 18);
     Label7->move(320, 18);
-    const QString version = platform::GetmyVersion(QCoreApplication::applicationFilePath());
+    const QString version = plat::GetmyVersion(QCoreApplication::applicationFilePath());
     Label7->setCaption(version.isEmpty() ? QString()
                                          : QStringLiteral("QVX-Software   Version ") + version);
     Label9->setCaption(QString());
@@ -292,7 +294,7 @@ void TForm1::createCards() {
 TForm1::~TForm1() {
     // FormDestroy. A failed settings write is shown and skips the rest, as
     // the program still ends.
-    const bool written = platform::Application::guarded([this] { bl.BLSchreiben(faktor_); });
+    const bool written = plat::Application::guarded([this] { bl.BLSchreiben(faktor_); });
     Timer1->setInterval(0);
     Timer3->setInterval(0);
     if (!written) {
@@ -358,7 +360,7 @@ void TForm1::tileBackground(const char* name) {
         background = QImage(size(), QImage::Format_RGB888);
         background.fill(Qt::white);
     }
-    hibild(background, QString::fromLatin1(name));
+    plat::hibild(background, QString::fromLatin1(name));
     Image1->setPicture(background);
 }
 
@@ -557,3 +559,5 @@ void TForm1::kursor() {
 void TForm1::sound(const QString& name, int mode, bool force) {
     sounds.sound(reinterpret_cast<const char16_t*>(name.utf16()), mode, force);
 }
+
+} // namespace table

@@ -18,9 +18,9 @@
 #include <functional>
 #include <memory>
 
+namespace controls {
 class TFarbButton;
-class TForm2;
-class SoundEffects;
+} // namespace controls
 namespace plat {
 class Cursors;
 class HintTracker;
@@ -28,6 +28,11 @@ class HintTracker;
 namespace scores {
 class UnitBL;
 } // namespace scores
+
+namespace table {
+
+class TForm2;
+class SoundEffects;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -93,7 +98,7 @@ public:
     plat::ImageElement* min = nullptr;
     plat::ImageElement* sym = nullptr;
     plat::ImageElement* brett = nullptr;
-    TFarbButton* start = nullptr;
+    controls::TFarbButton* start = nullptr;
     plat::ImageElement* pfeil = nullptr;
     plat::ImageElement* pfeil2 = nullptr;
     plat::ImageElement* lsp = nullptr;
@@ -196,3 +201,5 @@ private:
     bool ending = false;
     bool minimised = false;
 };
+
+} // namespace table

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace table {
+
 TForm2::TForm2(std::function<void()> endProgram)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , endProgram_(std::move(endProgram)) {
@@ -20,7 +22,7 @@ TForm2::TForm2(std::function<void()> endProgram)
     Image1->setPicture(res::bitmap(u"hinweis"));
     Image1->move(0, 0);
 
-    start = new TFarbButton(this);
+    start = new controls::TFarbButton(this);
     table::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), 8421631,
                        plat::pixelFont(QStringLiteral("Arial"), 19, false), 16776701);
     start->onClick = [this](plat::Element*) { startClick(); };
@@ -69,3 +71,5 @@ void TForm2::closeEvent(QCloseEvent* event) {
     event->accept();
     startClick();
 }
+
+} // namespace table

@@ -8,10 +8,14 @@
 
 #include <functional>
 
+namespace controls {
 class TFarbButton;
+} // namespace controls
 namespace plat {
 class ImageElement;
-}
+} // namespace plat
+
+namespace table {
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -28,7 +32,7 @@ public:
     void startClick();
 
     plat::ImageElement* Image1 = nullptr;
-    TFarbButton* start = nullptr;
+    controls::TFarbButton* start = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -39,3 +43,5 @@ private:
     std::function<void()> endProgram_;
     bool closedByOk_ = false;
 };
+
+} // namespace table

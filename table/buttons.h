@@ -1,7 +1,7 @@
 #pragma once
 // The stored settings the program's push buttons share.
 
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 
 #include <QFont>
 #include <QRect>
@@ -12,8 +12,8 @@ namespace table {
 // Places the button and gives it its words, colour and font; the hover frame
 // colour, the black shadow, centred text, accelerators, gradient, 3D text and
 // text move are on, the hover frame and the latch off.
-inline void storeButton(TFarbButton* b, QRect place, const QString& words, plat::TColor colour,
-                        const QFont& font, plat::TColor fontColour) {
+inline void storeButton(controls::TFarbButton* b, QRect place, const QString& words,
+                        plat::TColor colour, const QFont& font, plat::TColor fontColour) {
     b->setGeometry(place);
     b->setFrameColour(3257087);
     b->setschatten(plat::clBlack);

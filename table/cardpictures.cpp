@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace table {
+
 namespace {
 
 // A picture block larger than this is taken for a broken one.
@@ -69,7 +71,7 @@ void keyCorners(QImage& picture) {
     const int bottom = picture.height() - 1;
     for (const QPoint corner :
          {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
-        floodFill(picture, corner, cornerKeyColour);
+        plat::floodFill(picture, corner, cornerKeyColour);
     }
 }
 
@@ -150,6 +152,8 @@ QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor
     }
     keyCorners(bm);
     QImage picture(cardPictureSize(br, hh, faktor), QImage::Format_RGB888);
-    ResampleBitmap(bm, picture);
+    plat::ResampleBitmap(bm, picture);
     return picture;
 }
+
+} // namespace table

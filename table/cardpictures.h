@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace table {
+
 // The card library's file name; it lies in the program's own folder.
 inline constexpr char cardLibraryFileName[] = "libSkalo.so";
 
@@ -71,3 +73,5 @@ private:
     THOL holkarte = nullptr;
     std::map<QString, QImage> lastGood; // per code, the last usable picture
 };
+
+} // namespace table

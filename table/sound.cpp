@@ -1,6 +1,8 @@
 #include "table/sound.h"
 
-SoundEffects::SoundEffects(platform::SoundOutput& output, SwitchReader BLTon, WaveLookup wave)
+namespace table {
+
+SoundEffects::SoundEffects(plat::SoundOutput& output, SwitchReader BLTon, WaveLookup wave)
     : output_(output)
     , BLTon_(std::move(BLTon))
     , wave_(std::move(wave)) {}
@@ -23,9 +25,9 @@ void SoundEffects::play(const QString* name, int wie, bool trotzdem) {
         output_.stop();
         return;
     }
-    const auto mode = (wie & sndmode::loop)    ? platform::PlayMode::Loop
-                      : (wie & sndmode::async) ? platform::PlayMode::Async
-                                               : platform::PlayMode::Sync;
+    const auto mode = (wie & sndmode::loop)    ? plat::PlayMode::Loop
+                      : (wie & sndmode::async) ? plat::PlayMode::Async
+                                               : plat::PlayMode::Sync;
     if (auto found = clip(name->toLower())) {
         output_.play(std::move(found), mode);
     } else {
@@ -33,14 +35,16 @@ void SoundEffects::play(const QString* name, int wie, bool trotzdem) {
     }
 }
 
-std::shared_ptr<const platform::WaveClip> SoundEffects::clip(const QString& name) {
+std::shared_ptr<const plat::WaveClip> SoundEffects::clip(const QString& name) {
     if (const auto found = clips_.constFind(name); found != clips_.constEnd()) {
         return *found;
     }
-    std::shared_ptr<const platform::WaveClip> decoded;
-    if (auto wave = platform::decodeWave(wave_(name))) {
-        decoded = std::make_shared<const platform::WaveClip>(std::move(*wave));
+    std::shared_ptr<const plat::WaveClip> decoded;
+    if (auto wave = plat::decodeWave(wave_(name))) {
+        decoded = std::make_shared<const plat::WaveClip>(std::move(*wave));
     }
     clips_.insert(name, decoded);
     return decoded;
 }
+
+} // namespace table

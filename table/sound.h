@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace table {
+
 // The play modes the game passes as `wie`, a flag set.
 namespace sndmode {
 constexpr int sync = 0;  // returns when the sound has ended
@@ -31,7 +33,7 @@ public:
     // resource does not exist.
     using WaveLookup = std::function<QByteArray(QStringView)>;
 
-    SoundEffects(platform::SoundOutput& output, SwitchReader BLTon, WaveLookup wave);
+    SoundEffects(plat::SoundOutput& output, SwitchReader BLTon, WaveLookup wave);
 
     // `was`: a sound's name (any case), or null to stop whatever plays.
     // `wie`: sndmode flags; `trotzdem`: play even while the switch is off.
@@ -46,12 +48,14 @@ public:
 
 private:
     void play(const QString* name, int wie, bool trotzdem);
-    std::shared_ptr<const platform::WaveClip> clip(const QString& name);
+    std::shared_ptr<const plat::WaveClip> clip(const QString& name);
 
-    platform::SoundOutput& output_;
+    plat::SoundOutput& output_;
     SwitchReader BLTon_;
     WaveLookup wave_;
     // Every sound is decoded once, at its first use; a missing or damaged
     // one is remembered as null, so it is not looked up again.
-    QHash<QString, std::shared_ptr<const platform::WaveClip>> clips_;
+    QHash<QString, std::shared_ptr<const plat::WaveClip>> clips_;
 };
+
+} // namespace table

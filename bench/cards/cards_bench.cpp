@@ -11,10 +11,10 @@
 
 namespace {
 
-CardLibrary* library = nullptr;
+table::CardLibrary* library = nullptr;
 
 std::vector<QString> faceCodes() {
-    std::vector<QString> codes = allCardCodes();
+    std::vector<QString> codes = table::allCardCodes();
     codes.erase(codes.begin()); // the back is fetched once, not per game
     return codes;
 }
@@ -46,7 +46,7 @@ void BM_GameStart_CornerFills(benchmark::State& state) {
         }
         state.ResumeTiming();
         for (QImage& picture : work) {
-            keyCorners(picture);
+            table::keyCorners(picture);
         }
         benchmark::ClobberMemory();
     }
@@ -54,16 +54,16 @@ void BM_GameStart_CornerFills(benchmark::State& state) {
 }
 
 void BM_GameStart_Resampling(benchmark::State& state) {
-    const QSize size = cardPictureSize(71, 96, factorOf(state));
+    const QSize size = table::cardPictureSize(71, 96, factorOf(state));
     std::vector<QImage> keyed;
     for (const QString& code : faceCodes()) {
         keyed.push_back(library->holen(code));
-        keyCorners(keyed.back());
+        table::keyCorners(keyed.back());
     }
     std::vector<QImage> out(keyed.size(), QImage(size, QImage::Format_RGB888));
     for (auto _ : state) {
         for (size_t i = 0; i < keyed.size(); ++i) {
-            ResampleBitmap(keyed[i], out[i]);
+            plat::ResampleBitmap(keyed[i], out[i]);
         }
         benchmark::ClobberMemory();
     }
@@ -84,22 +84,22 @@ void BM_GameStart_Whole(benchmark::State& state) {
 // One picture as the library gives it, resampled to the table's size.
 QImage sample() {
     QImage picture = library->holen(u"3C");
-    keyCorners(picture);
+    table::keyCorners(picture);
     return picture;
 }
 
 void BM_Resample_Exact(benchmark::State& state) {
     QImage src = sample();
-    QImage dst(cardPictureSize(71, 96, factorOf(state)), QImage::Format_RGB888);
+    QImage dst(table::cardPictureSize(71, 96, factorOf(state)), QImage::Format_RGB888);
     for (auto _ : state) {
-        ResampleBitmap(src, dst);
+        plat::ResampleBitmap(src, dst);
         benchmark::ClobberMemory();
     }
 }
 
 void BM_Resample_QtSmooth_Rgb888(benchmark::State& state) {
     const QImage src = sample();
-    const QSize size = cardPictureSize(71, 96, factorOf(state));
+    const QSize size = table::cardPictureSize(71, 96, factorOf(state));
     for (auto _ : state) {
         benchmark::DoNotOptimize(src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
@@ -108,7 +108,7 @@ void BM_Resample_QtSmooth_Rgb888(benchmark::State& state) {
 // Qt's fastest case: a 32-bit source, scaled without a format conversion.
 void BM_Resample_QtSmooth_Rgb32(benchmark::State& state) {
     const QImage src = sample().convertToFormat(QImage::Format_RGB32);
-    const QSize size = cardPictureSize(71, 96, factorOf(state));
+    const QSize size = table::cardPictureSize(71, 96, factorOf(state));
     for (auto _ : state) {
         benchmark::DoNotOptimize(src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
@@ -132,9 +132,10 @@ BENCHMARK(BM_Resample_QtSmooth_Rgb32)->Apply(factors);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    CardLibrary lib;
-    if (!lib.laden(cardLibraryPath())) {
-        std::fprintf(stderr, "The card library %s cannot be used\n", qPrintable(cardLibraryPath()));
+    table::CardLibrary lib;
+    if (!lib.laden(table::cardLibraryPath())) {
+        std::fprintf(stderr, "The card library %s cannot be used\n",
+                     qPrintable(table::cardLibraryPath()));
         return 1;
     }
     library = &lib;

@@ -14,10 +14,11 @@ namespace {
 
 QImage drawn(int index, QSize size) {
     if (index == 0) {
-        return skalo::drawBack(size);
+        return cardlib::drawBack(size);
     }
-    const skalo::Face face{static_cast<skalo::Suit>((index - 1) / 13 + 1), (index - 1) % 13 + 1};
-    return skalo::drawFace(face, size);
+    const cardlib::Face face{static_cast<cardlib::Suit>((index - 1) / 13 + 1),
+                             (index - 1) % 13 + 1};
+    return cardlib::drawFace(face, size);
 }
 
 double meanDifference(const QImage& a, const QImage& b) {
@@ -50,12 +51,12 @@ int main(int argc, char** argv) {
         std::printf("%4d x %3d ", source.width(), source.height());
         double total = 0;
         for (float f : factors) {
-            const QSize target = cardPictureSize(71, 96, f);
+            const QSize target = table::cardPictureSize(71, 96, f);
             double sum = 0;
             for (int i = 0; i < 53; ++i) {
                 QImage src = drawn(i, source);
                 QImage dst(target, QImage::Format_RGB888);
-                ResampleBitmap(src, dst);
+                plat::ResampleBitmap(src, dst);
                 sum += meanDifference(dst, drawn(i, target));
             }
             std::printf("  %6.2f", sum / 53);

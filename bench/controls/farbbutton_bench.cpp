@@ -1,6 +1,6 @@
 // One paint of the main window's start button: the face composed off-screen
 // with its gradient and shadowed text, then copied with white left out.
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -10,7 +10,7 @@ namespace {
 
 void BM_PaintStartButton(benchmark::State& state) {
     QWidget window;
-    TFarbButton button(&window);
+    controls::TFarbButton button(&window);
     button.resize(140, 50);
     button.setFont(plat::pixelFont(QStringLiteral("Arial"), 21, true));
     button.setFontColour(16777214);

@@ -2,7 +2,7 @@
 // step over the dealt pyramid, then the whole window painted off screen, as
 // the window system would ask for the changed region and more.
 #include "platform/soundplayer.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 #include "table/Unit1.h"
 #include "table/sound.h"
 
@@ -15,9 +15,9 @@
 
 namespace {
 
-class Silent : public platform::SoundOutput {
+class Silent : public plat::SoundOutput {
 public:
-    void play(std::shared_ptr<const platform::WaveClip>, platform::PlayMode) override {}
+    void play(std::shared_ptr<const plat::WaveClip>, plat::PlayMode) override {}
     void stop() override {}
 };
 
@@ -25,8 +25,9 @@ struct Table {
     QTemporaryDir dir;
     scores::UnitBL bl{dir.path(), QLocale::c()};
     Silent output;
-    SoundEffects sounds{output, [] { return false; }, [](QStringView) { return QByteArray(); }};
-    TForm1 form{1.5f, bl, sounds};
+    table::SoundEffects sounds{output, [] { return false; },
+                               [](QStringView) { return QByteArray(); }};
+    table::TForm1 form{1.5f, bl, sounds};
 
     Table() {
         form.resize(1920, 1040);

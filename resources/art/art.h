@@ -6,7 +6,7 @@
 #include <QImage>
 #include <string_view>
 
-namespace art {
+namespace res::art {
 
 // A picture of the catalogue in its size, 24-bit; null for an unknown name.
 QImage drawPicture(std::string_view name);
@@ -17,4 +17,4 @@ QImage drawCursor(std::string_view name);
 // The complete RIFF WAVE file of a sound; empty for an unknown name.
 QByteArray synthesiseWave(std::string_view name);
 
-} // namespace art
+} // namespace res::art

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -116,4 +116,4 @@ QImage drawCursor(std::string_view name) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-} // namespace art
+} // namespace res::art

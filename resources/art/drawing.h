@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QImage>
 
-namespace art {
+namespace res::art {
 
 // Colour keys: magenta where the shape may hold white, white where the
 // picture is meant to be shown with its white surroundings left out.
@@ -32,4 +32,4 @@ QImage drawTitleLettering();
 QImage drawRulesPanel();
 QImage drawNotice(const char* const (&lines)[4]);
 
-} // namespace art
+} // namespace res::art

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace res::art {
 
 QImage shapeCanvas(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -118,4 +118,4 @@ double tiledNoise(double x, double y, int period, int cells, std::uint32_t seed)
     return top * (1 - ty) + bottom * ty;
 }
 
-} // namespace art
+} // namespace res::art

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace art {
+namespace res::art {
 
 // A transparent 32-bit canvas to draw a shape on with antialiasing.
 QImage shapeCanvas(int width, int height);
@@ -40,4 +40,4 @@ std::uint32_t hash32(std::uint32_t x);
 // `cells` lattice cells span one period.
 double tiledNoise(double x, double y, int period, int cells, std::uint32_t seed);
 
-} // namespace art
+} // namespace res::art

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -234,4 +234,4 @@ QImage drawPicture(std::string_view name) {
     return {};
 }
 
-} // namespace art
+} // namespace res::art

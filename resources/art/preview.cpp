@@ -12,7 +12,7 @@
 #include <numbers>
 #include <vector>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -219,4 +219,4 @@ QByteArray soundReel() {
     return waveFile(out, reelRate, plainHeaderSize + 2 * static_cast<int>(out.size()), {});
 }
 
-} // namespace art
+} // namespace res::art

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace art {
+namespace res::art {
 
 // Every picture and cursor on one sheet, each named, colour-keyed pictures
 // shown with their key left out.
@@ -14,4 +14,4 @@ QImage contactSheet();
 // shuffling loop plays twice in a row, so its seam can be heard.
 QByteArray soundReel();
 
-} // namespace art
+} // namespace res::art

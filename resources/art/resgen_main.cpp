@@ -3,9 +3,12 @@
 //
 //   vorlo_resgen OUTDIR
 //
-// OUTDIR receives bitmap/*.png, cursor/*.png, wave/*.wav, vorlo_res.qrc, and
-// for people to look at and listen to: contact_sheet.png, all_sounds.wav.
+// OUTDIR receives bitmap/*.png, cursor/*.png, wave/*.wav, icon/vorlo-N.png,
+// vorlo_res.qrc, the scalable icon icon/vorlo.svg (installed, not compiled
+// in), and for people to look at and listen to: contact_sheet.png,
+// all_sounds.wav.
 #include "resources/art/art.h"
+#include "resources/art/icon.h"
 #include "resources/art/preview.h"
 #include "resources/catalogue.h"
 
@@ -39,7 +42,7 @@ bool writeImage(const QString& path, const QImage& image) {
 }
 
 bool generate(const QDir& out) {
-    for (const char* folder : {"bitmap", "cursor", "wave"}) {
+    for (const char* folder : {"bitmap", "cursor", "wave", "icon"}) {
         if (!out.mkpath(QString::fromLatin1(folder))) {
             std::fprintf(stderr, "vorlo_resgen: cannot create %s\n", folder);
             return false;
@@ -52,22 +55,29 @@ bool generate(const QDir& out) {
     };
     for (const res::PictureEntry& e : res::pictureTable) {
         const QString file = QStringLiteral("bitmap/%1.png").arg(nameOf(e.name));
-        ok = writeImage(out.filePath(file), art::drawPicture(e.name)) && ok;
+        ok = writeImage(out.filePath(file), res::art::drawPicture(e.name)) && ok;
         add(file);
     }
     for (const res::CursorEntry& e : res::cursorTable) {
         const QString file = QStringLiteral("cursor/%1.png").arg(nameOf(e.name));
-        ok = writeImage(out.filePath(file), art::drawCursor(e.name)) && ok;
+        ok = writeImage(out.filePath(file), res::art::drawCursor(e.name)) && ok;
         add(file);
     }
     for (const res::SoundEntry& e : res::soundTable) {
         const QString file = QStringLiteral("wave/%1.wav").arg(nameOf(e.name));
-        ok = writeFile(out.filePath(file), art::synthesiseWave(e.name)) && ok;
+        ok = writeFile(out.filePath(file), res::art::synthesiseWave(e.name)) && ok;
+        add(file);
+    }
+    for (const int size : res::iconSizes) {
+        const QString file = QStringLiteral("icon/vorlo-%1.png").arg(size);
+        ok = writeImage(out.filePath(file), res::art::drawIcon(size)) && ok;
         add(file);
     }
     qrc += "</qresource>\n</RCC>\n";
-    ok = writeImage(out.filePath(QStringLiteral("contact_sheet.png")), art::contactSheet()) && ok;
-    ok = writeFile(out.filePath(QStringLiteral("all_sounds.wav")), art::soundReel()) && ok;
+    ok = writeFile(out.filePath(QStringLiteral("icon/vorlo.svg")), res::art::iconSvg()) && ok;
+    ok = writeImage(out.filePath(QStringLiteral("contact_sheet.png")), res::art::contactSheet()) &&
+         ok;
+    ok = writeFile(out.filePath(QStringLiteral("all_sounds.wav")), res::art::soundReel()) && ok;
     // Last, so a complete qrc means a complete set.
     return ok && writeFile(out.filePath(QStringLiteral("vorlo_res.qrc")), qrc);
 }

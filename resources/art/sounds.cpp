@@ -10,7 +10,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace art {
+namespace res::art {
 namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
@@ -350,4 +350,4 @@ QByteArray synthesiseWave(std::string_view name) {
                     recipe->description);
 }
 
-} // namespace art
+} // namespace res::art

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace art {
+namespace res::art {
 
 double Noise::next() {
     const std::uint32_t h = hash32(m_seed * 0x9e3779b9U + hash32(m_count++));
@@ -74,4 +74,4 @@ void fadeEnds(Signal& signal, double sampleRate, double fadeIn, double fadeOut) 
     ramp(static_cast<std::size_t>(fadeOut * sampleRate), false);
 }
 
-} // namespace art
+} // namespace res::art

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-namespace art {
+namespace res::art {
 
 using Signal = std::vector<double>;
 
@@ -80,4 +80,4 @@ std::vector<std::int16_t> quantise(const Signal& signal, double peak);
 // so a sound starts and ends without a click.
 void fadeEnds(Signal& signal, double sampleRate, double fadeIn, double fadeOut);
 
-} // namespace art
+} // namespace res::art

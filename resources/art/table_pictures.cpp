@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -149,4 +149,4 @@ QImage drawTexture(QColor base, double contrast, unsigned seed) {
     return image;
 }
 
-} // namespace art
+} // namespace res::art

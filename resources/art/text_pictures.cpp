@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace art {
+namespace res::art {
 
 namespace {
 
@@ -184,4 +184,4 @@ QImage drawNotice(const char* const (&lines)[4]) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-} // namespace art
+} // namespace res::art

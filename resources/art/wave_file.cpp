@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace art {
+namespace res::art {
 
 int sampleCount(const res::SoundEntry& entry) {
     const int plain = (entry.byteSize - plainHeaderSize) / 2;
@@ -73,4 +73,4 @@ QByteArray waveFile(const std::vector<std::int16_t>& samples, int sampleRate, in
     return out;
 }
 
-} // namespace art
+} // namespace res::art

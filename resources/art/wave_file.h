@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace art {
+namespace res::art {
 
 inline constexpr int plainHeaderSize = 44;
 // The smallest LIST chunk: its header, "INFO", one empty sub-chunk.
@@ -25,4 +25,4 @@ int sampleCount(const res::SoundEntry& entry);
 QByteArray waveFile(const std::vector<std::int16_t>& samples, int sampleRate, int fileSize,
                     std::string_view comment);
 
-} // namespace art
+} // namespace res::art

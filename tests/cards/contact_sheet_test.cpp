@@ -32,36 +32,36 @@ int keyPixels(const QImage& picture) {
     int n = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            n += picture.pixel(x, y) == (cornerKeyColour | 0xff000000u);
+            n += picture.pixel(x, y) == (table::cornerKeyColour | 0xff000000u);
         }
     }
     return n;
 }
 
 TEST(ContactSheet, AllPicturesAtEveryFactorShowWithTransparentCorners) {
-    CardLibrary lib;
+    table::CardLibrary lib;
     ASSERT_TRUE(lib.laden(QStringLiteral(SKALO_PATH)));
-    const std::vector<QString> codes = allCardCodes();
+    const std::vector<QString> codes = table::allCardCodes();
 
     int height = gap;
     for (float f : factors) {
-        height += 4 * (cardPictureSize(71, 96, f).height() + gap) + gap;
+        height += 4 * (table::cardPictureSize(71, 96, f).height() + gap) + gap;
     }
-    const QSize big = cardPictureSize(71, 96, 2.0f);
+    const QSize big = table::cardPictureSize(71, 96, 2.0f);
     QImage sheet(14 * (big.width() + gap) + gap, height, QImage::Format_RGB32);
-    ASSERT_TRUE(hibild(sheet, u"hig")); // the table's background while it is active
+    ASSERT_TRUE(plat::hibild(sheet, u"hig")); // the table's background while it is active
 
     QPainter painter(&sheet);
     int top = gap;
     for (float f : factors) {
         SCOPED_TRACE(f);
-        const QSize size = cardPictureSize(71, 96, f);
+        const QSize size = table::cardPictureSize(71, 96, f);
         for (size_t i = 0; i < codes.size(); ++i) {
             const QImage picture =
                 i == 0 ? lib.bilder(u"", 71, 96, 0, f) : lib.bilder(codes[i], 71, 96, 1, f);
             ASSERT_EQ(picture.size(), size);
             const int last = size.height() - 1;
-            const QRgb key = cornerKeyColour | 0xff000000u;
+            const QRgb key = table::cornerKeyColour | 0xff000000u;
             EXPECT_EQ(picture.pixel(0, last), key);
             EXPECT_EQ(picture.pixel(0, 0), key);
             EXPECT_EQ(picture.pixel(size.width() - 1, 0), key);

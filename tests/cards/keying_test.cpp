@@ -15,7 +15,7 @@ const std::map<char, QColor>& palette() {
                                                 {'y', QColor(240, 220, 0)},
                                                 {'b', QColor(0, 0, 0)},
                                                 {'c', QColor(0, 200, 200)},
-                                                {'K', QColor::fromRgb(cornerKeyColour)}};
+                                                {'K', QColor::fromRgb(table::cornerKeyColour)}};
     return colours;
 }
 
@@ -59,18 +59,18 @@ TEST(KeyCorners, FillsWhatIsConnectedToEachCorner) {
     for (const Keying& c : cases) {
         SCOPED_TRACE(c.what);
         QImage image = picture(c.before);
-        keyCorners(image);
+        table::keyCorners(image);
         EXPECT_EQ(image, picture(c.after));
     }
 }
 
 TEST(FloodFill, CountsTheChangedPixelsAndLeavesTheFillColourAlone) {
     QImage image = picture({"ggw", "gww", "wwg"});
-    EXPECT_EQ(floodFill(image, {0, 0}, cornerKeyColour), 3);
+    EXPECT_EQ(plat::floodFill(image, {0, 0}, table::cornerKeyColour), 3);
     EXPECT_EQ(image, picture({"KKw", "Kww", "wwg"}));
     // The corner already has the key: nothing to do.
-    EXPECT_EQ(floodFill(image, {0, 0}, cornerKeyColour), 0);
-    EXPECT_EQ(floodFill(image, {3, 0}, cornerKeyColour), 0); // outside
+    EXPECT_EQ(plat::floodFill(image, {0, 0}, table::cornerKeyColour), 0);
+    EXPECT_EQ(plat::floodFill(image, {3, 0}, table::cornerKeyColour), 0); // outside
     EXPECT_EQ(image, picture({"KKw", "Kww", "wwg"}));
 }
 
@@ -85,8 +85,8 @@ TEST(FloodFill, FollowsAWindingAreaToItsEnd) {
             image.setPixelColor(x, y, Qt::black);
         }
     }
-    EXPECT_EQ(floodFill(image, {0, 0}, cornerKeyColour), 1001 * 400 + 1000);
-    const QColor key = QColor::fromRgb(cornerKeyColour);
+    EXPECT_EQ(plat::floodFill(image, {0, 0}, table::cornerKeyColour), 1001 * 400 + 1000);
+    const QColor key = QColor::fromRgb(table::cornerKeyColour);
     EXPECT_EQ(image.pixelColor(2000, 399), key);
     EXPECT_EQ(image.pixelColor(1, 399), key); // the gap of the first wall
     EXPECT_EQ(image.pixelColor(1, 0), QColor(Qt::black));

@@ -83,7 +83,7 @@ TEST(CardLibraryLoading, RefusesALibraryThatCannotServeTheWholeDeck) {
         if (c.code != nullptr) {
             steer.set(c.code, c.behaviour);
         }
-        CardLibrary lib;
+        table::CardLibrary lib;
         EXPECT_FALSE(lib.laden(c.path));
         EXPECT_FALSE(lib.isUsable());
         EXPECT_TRUE(lib.bilder(u"11", 71, 96, 1, 1.0f).isNull());
@@ -92,7 +92,7 @@ TEST(CardLibraryLoading, RefusesALibraryThatCannotServeTheWholeDeck) {
 }
 
 TEST(CardLibraryLoading, LibraryWithoutHolkarteStaysLoadedUntilUnloaded) {
-    CardLibrary lib;
+    table::CardLibrary lib;
     EXPECT_FALSE(lib.laden(QStringLiteral(FAKE_WITHOUT_HOLKARTE_PATH)));
     EXPECT_TRUE(isLoadedInProcess(FAKE_WITHOUT_HOLKARTE_PATH));
     // Whether the loader then really drops the file is its own affair (the
@@ -102,10 +102,10 @@ TEST(CardLibraryLoading, LibraryWithoutHolkarteStaysLoadedUntilUnloaded) {
 }
 
 TEST(CardLibraryLoading, UnloadingReportsWhetherALibraryWasUnloaded) {
-    CardLibrary never;
+    table::CardLibrary never;
     EXPECT_FALSE(never.entladen());
 
-    CardLibrary lib;
+    table::CardLibrary lib;
     ASSERT_TRUE(lib.laden(QStringLiteral(SKALO_PATH)));
     EXPECT_TRUE(lib.isUsable());
     EXPECT_TRUE(lib.entladen());
@@ -115,10 +115,11 @@ TEST(CardLibraryLoading, UnloadingReportsWhetherALibraryWasUnloaded) {
 }
 
 TEST(CardLibraryLoading, TheLibraryPathLiesBesideTheProgram) {
-    const QString path = cardLibraryPath();
+    const QString path = table::cardLibraryPath();
     EXPECT_TRUE(QDir::isAbsolutePath(path));
     EXPECT_TRUE(path.endsWith(QStringLiteral("/libSkalo.so")));
-    EXPECT_TRUE(QStringLiteral(SKALO_PATH).endsWith(QString::fromLatin1(cardLibraryFileName)));
+    EXPECT_TRUE(
+        QStringLiteral(SKALO_PATH).endsWith(QString::fromLatin1(table::cardLibraryFileName)));
 }
 
 struct Answer {
@@ -142,7 +143,7 @@ TEST(CardPictures, ReadsEveryUsualBitDepthAndStandsInForUnusablePictures) {
         {"not a picture", NotBmp, {}},
     };
     FakeCards steer;
-    CardLibrary lib;
+    table::CardLibrary lib;
     ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
     const QImage fromLoading = lib.holen(u"3C");
     ASSERT_EQ(fromLoading.size(), QSize(71, 96));
@@ -162,7 +163,7 @@ TEST(CardPictures, ReadsEveryUsualBitDepthAndStandsInForUnusablePictures) {
 
 TEST(CardPictures, AMissingPictureFallsBackToTheLastUsableOneOfThatCode) {
     FakeCards steer;
-    CardLibrary lib;
+    table::CardLibrary lib;
     ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
     const QImage before = lib.bilder(u"2A", 71, 96, 1, 1.5f);
     steer.set(u"2A", Bits8);
@@ -176,9 +177,9 @@ TEST(CardPictures, AMissingPictureFallsBackToTheLastUsableOneOfThatCode) {
 
 TEST(CardPictures, BilderKeysTheCornersAndScalesToTheTruncatedSize) {
     FakeCards steer;
-    CardLibrary lib;
+    table::CardLibrary lib;
     ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
-    const QColor key = QColor::fromRgb(cornerKeyColour);
+    const QColor key = QColor::fromRgb(table::cornerKeyColour);
     const QImage ten = lib.bilder(u"1A", 71, 96, 1, 1.0f);
     ASSERT_EQ(ten.size(), QSize(71, 96));
     for (const QPoint corner : {QPoint(0, 0), QPoint(70, 0), QPoint(0, 95), QPoint(70, 95),
@@ -198,7 +199,7 @@ TEST(CardPictures, BilderKeysTheCornersAndScalesToTheTruncatedSize) {
     } sizes[] = {{1.0f, {71, 96}}, {1.5f, {106, 144}}, {1.7f, {120, 163}}, {2.0f, {142, 192}}};
     for (const auto& s : sizes) {
         SCOPED_TRACE(s.faktor);
-        EXPECT_EQ(cardPictureSize(71, 96, s.faktor), s.size);
+        EXPECT_EQ(table::cardPictureSize(71, 96, s.faktor), s.size);
         const QImage scaled = lib.bilder(u"4D", 71, 96, 1, s.faktor);
         ASSERT_EQ(scaled.size(), s.size);
         EXPECT_EQ(at(scaled, 0, s.size.height() - 1), key);

@@ -20,7 +20,7 @@ QImage noise(QSize size, unsigned seed) {
 
 QImage resampled(QImage src, QSize size) {
     QImage dst(size, QImage::Format_RGB888);
-    ResampleBitmap(src, dst);
+    plat::ResampleBitmap(src, dst);
     return dst;
 }
 
@@ -77,7 +77,7 @@ TEST(ResampleBitmap, BothPicturesBecomeTwentyFourBit) {
     QImage dst(8, 2, QImage::Format_Indexed8);
     dst.setColorTable({qRgb(0, 0, 0)});
     dst.fill(0);
-    ResampleBitmap(src, dst);
+    plat::ResampleBitmap(src, dst);
     EXPECT_EQ(src.format(), QImage::Format_RGB888);
     ASSERT_EQ(dst.format(), QImage::Format_RGB888);
     EXPECT_EQ(dst.size(), QSize(8, 2));
@@ -99,7 +99,7 @@ TEST(ResampleBitmap, EveryPathGivesTheSameBytes) {
                                         << c.to.width() << "x" << c.to.height());
         QImage src = noise(c.from, seed++);
         QImage portable(c.to, QImage::Format_RGB888);
-        ResampleBitmapPortable(src, portable);
+        plat::ResampleBitmapPortable(src, portable);
         EXPECT_EQ(resampled(src, c.to), portable);
     }
 }

@@ -29,7 +29,7 @@ protected:
 
     void* direct = dlopen(SKALO_PATH, RTLD_NOW);
     THOL holkarte = nullptr;
-    CardLibrary cards;
+    table::CardLibrary cards;
 };
 
 bool isRedInk(QColor c) {
@@ -93,17 +93,17 @@ TEST_F(Skalo, AnswersOnlyTheFiftyThreeCodes) {
 
 TEST_F(Skalo, EveryPictureHasItsSizePlainCornersAndItsOwnLook) {
     std::vector<QImage> seen;
-    for (const QString& code : allCardCodes()) {
+    for (const QString& code : table::allCardCodes()) {
         SCOPED_TRACE(code.toStdString());
         const QImage picture = cards.holen(code);
-        ASSERT_EQ(picture.size(), QSize(skaloWidth, skaloHeight));
+        ASSERT_EQ(picture.size(), QSize(cardlib::skaloWidth, cardlib::skaloHeight));
         const QColor corner = picture.pixelColor(0, 0);
-        EXPECT_EQ(picture.pixelColor(skaloWidth - 1, 0), corner);
-        EXPECT_EQ(picture.pixelColor(0, skaloHeight - 1), corner);
-        EXPECT_EQ(picture.pixelColor(skaloWidth - 1, skaloHeight - 1), corner);
+        EXPECT_EQ(picture.pixelColor(cardlib::skaloWidth - 1, 0), corner);
+        EXPECT_EQ(picture.pixelColor(0, cardlib::skaloHeight - 1), corner);
+        EXPECT_EQ(picture.pixelColor(cardlib::skaloWidth - 1, cardlib::skaloHeight - 1), corner);
         // The outline runs along the edges, so the card itself reaches them.
-        EXPECT_NE(picture.pixelColor(skaloWidth / 2, 0), corner);
-        EXPECT_NE(picture.pixelColor(0, skaloHeight / 2), corner);
+        EXPECT_NE(picture.pixelColor(cardlib::skaloWidth / 2, 0), corner);
+        EXPECT_NE(picture.pixelColor(0, cardlib::skaloHeight / 2), corner);
         for (const QImage& other : seen) {
             EXPECT_NE(picture, other);
         }
@@ -135,8 +135,8 @@ TEST_F(Skalo, CourtCardsArePicturesNotLetters) {
         const QImage picture = cards.holen(QStringView(code));
         // Many colours inside the court frame: robe, skin, gold, trim.
         QSet<QRgb> colours;
-        for (int y = 30; y < skaloHeight - 30; y += 2) {
-            for (int x = 35; x < skaloWidth - 35; x += 2) {
+        for (int y = 30; y < cardlib::skaloHeight - 30; y += 2) {
+            for (int x = 35; x < cardlib::skaloWidth - 35; x += 2) {
                 colours.insert(picture.pixel(x, y));
             }
         }
@@ -145,14 +145,14 @@ TEST_F(Skalo, CourtCardsArePicturesNotLetters) {
         // everywhere but in a few antialiased pixels.
         const QImage turned = picture.mirrored(true, true);
         int differing = 0;
-        for (int y = 0; y < skaloHeight; ++y) {
-            for (int x = 0; x < skaloWidth; ++x) {
+        for (int y = 0; y < cardlib::skaloHeight; ++y) {
+            for (int x = 0; x < cardlib::skaloWidth; ++x) {
                 const QColor a = picture.pixelColor(x, y);
                 const QColor b = turned.pixelColor(x, y);
                 differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) > 60;
             }
         }
-        EXPECT_LT(differing, skaloWidth * skaloHeight / 50);
+        EXPECT_LT(differing, cardlib::skaloWidth * cardlib::skaloHeight / 50);
     }
 }
 

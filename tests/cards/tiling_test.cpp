@@ -17,7 +17,7 @@ QImage markedTile(QSize size) {
 }
 
 TEST(TilePositions, CoverTheAreaWithWholeTilesFromTheTopLeft) {
-    const std::vector<QPoint> tiles = tilePositions({1920, 1040}, {80, 80});
+    const std::vector<QPoint> tiles = plat::tilePositions({1920, 1040}, {80, 80});
     ASSERT_EQ(tiles.size(), 25u * 14u);
     EXPECT_EQ(tiles.front(), QPoint(0, 0));
     EXPECT_EQ(tiles[1], QPoint(0, 80)); // column by column
@@ -29,10 +29,10 @@ TEST(TilePositions, CoverTheAreaWithWholeTilesFromTheTopLeft) {
         size_t count;
     } cases[] = {{{0, 0}, 1}, {{79, 79}, 1}, {{80, 79}, 2}, {{100, 50}, 2}, {{161, 240}, 12}};
     for (const auto& c : cases) {
-        EXPECT_EQ(tilePositions(c.area, {80, 80}).size(), c.count)
+        EXPECT_EQ(plat::tilePositions(c.area, {80, 80}).size(), c.count)
             << c.area.width() << "x" << c.area.height();
     }
-    EXPECT_TRUE(tilePositions({100, 100}, {0, 80}).empty());
+    EXPECT_TRUE(plat::tilePositions({100, 100}, {0, 80}).empty());
 }
 
 TEST(Hibild, EveryCanvasPixelComesFromTheTileAtItsOffset) {
@@ -41,7 +41,7 @@ TEST(Hibild, EveryCanvasPixelComesFromTheTileAtItsOffset) {
         SCOPED_TRACE(size.width());
         QImage canvas(size, QImage::Format_RGB32);
         canvas.fill(Qt::red);
-        hibild(canvas, tile);
+        plat::hibild(canvas, tile);
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 ASSERT_EQ(canvas.pixel(x, y), tile.pixel(x % 80, y % 80)) << x << "," << y;
@@ -56,7 +56,7 @@ TEST(Hibild, TheTileIsDrawnOpaque) {
     tile.setPixel(3, 3, qRgba(0, 0, 0, 0));
     QImage canvas(16, 16, QImage::Format_ARGB32);
     canvas.fill(Qt::red);
-    hibild(canvas, tile);
+    plat::hibild(canvas, tile);
     // A transparent tile pixel replaces the canvas instead of showing it.
     EXPECT_EQ(canvas.pixel(11, 11), qRgba(0, 0, 0, 0));
     EXPECT_EQ(canvas.pixel(12, 11), qRgb(0, 0, 255));
@@ -67,11 +67,11 @@ TEST(Hibild, TilesWithAPictureResourceByName) {
     ASSERT_EQ(hig.size(), QSize(80, 80));
     QImage canvas(200, 90, QImage::Format_RGB32);
     canvas.fill(Qt::red);
-    EXPECT_TRUE(hibild(canvas, u"HIG")); // names match regardless of case
+    EXPECT_TRUE(plat::hibild(canvas, u"HIG")); // names match regardless of case
     EXPECT_EQ(canvas.pixel(199, 89), hig.pixel(199 % 80, 89 % 80));
 
     const QImage before = canvas;
-    EXPECT_FALSE(hibild(canvas, u"no such picture"));
+    EXPECT_FALSE(plat::hibild(canvas, u"no such picture"));
     EXPECT_EQ(canvas, before);
 }
 

@@ -2,7 +2,7 @@
 // A colour button on a shown green window, with helpers that read back the
 // painted pixels of the button and the ink of its texts.
 
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "tests/elements/test_window.h"
 #include "tests/support/ink.h"
 
@@ -46,7 +46,7 @@ protected:
     static constexpr QPoint origin{10, 10};
 
     void SetUp() override {
-        button = new TFarbButton(&window);
+        button = new controls::TFarbButton(&window);
         button->move(origin);
         window.showAndWait();
     }
@@ -78,7 +78,7 @@ protected:
     QPoint centre() const { return origin + QPoint(button->width() / 2, button->height() / 2); }
 
     TestWindow window;
-    TFarbButton* button = nullptr;
+    controls::TFarbButton* button = nullptr;
 };
 
 } // namespace button_test

@@ -48,7 +48,7 @@ TEST(Gallery, ProgramButtonsInEveryLook) {
 
     int row = 0;
     for (const ProgramButton& b : programButtons) {
-        auto* button = new TFarbButton(&window);
+        auto* button = new controls::TFarbButton(&window);
         button->resize(b.size);
         button->move((cell - b.size.width()) / 2, (rowHeight - b.size.height()) / 2);
         button->setFont(plat::pixelFont(QStringLiteral("Arial"), b.fontPixels, b.bold));

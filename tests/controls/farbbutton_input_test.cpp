@@ -18,15 +18,15 @@ constexpr QRgb raisedTop = qRgb(240, 249, 255); // light shade of $FF9999
 constexpr QRgb pressedTop = qRgb(57, 57, 159);  // its dark shade
 
 // A button that notes every paint with the look it painted.
-class LoggingButton : public TFarbButton {
+class LoggingButton : public controls::TFarbButton {
 public:
     LoggingButton(QWidget* parent, std::vector<std::string>& log)
-        : TFarbButton(parent)
+        : controls::TFarbButton(parent)
         , log_(log) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        TFarbButton::paintEvent(event);
+        controls::TFarbButton::paintEvent(event);
         log_.push_back(faceBitmap().pixel(2, 2) == raisedTop ? "paint raised" : "paint pressed");
     }
 
@@ -203,19 +203,19 @@ TEST_F(ButtonInput, WritingTheSameColourDoesNothingAlsoAsSystemColour) {
 TEST_F(ButtonInput, ColourWritersRepaintAtOnceOthersOnlySchedule) {
     struct Write {
         const char* name;
-        std::function<void(TFarbButton&)> write;
+        std::function<void(controls::TFarbButton&)> write;
         bool atOnce;
     };
     const Write writes[] = {
-        {"Colour", [](TFarbButton& b) { b.setfarbe(0x8080FF); }, true},
-        {"Gradient", [](TFarbButton& b) { b.setverlauf(false); }, true},
-        {"TextShadow", [](TFarbButton& b) { b.setschatten(0x404040); }, false},
-        {"TextSpacingLeft", [](TFarbButton& b) { b.setoffsl(4); }, false},
-        {"TextSpacingTop", [](TFarbButton& b) { b.setoffst(4); }, false},
-        {"Words", [](TFarbButton& b) { b.setschrift({QStringLiteral("Neu")}); }, false},
-        {"ShowAccelChar", [](TFarbButton& b) { b.setAccel(false); }, false},
-        {"Text3D", [](TFarbButton& b) { b.setdoppel(false); }, false},
-        {"Font colour", [](TFarbButton& b) { b.setFontColour(0x00FFFF); }, false},
+        {"Colour", [](controls::TFarbButton& b) { b.setfarbe(0x8080FF); }, true},
+        {"Gradient", [](controls::TFarbButton& b) { b.setverlauf(false); }, true},
+        {"TextShadow", [](controls::TFarbButton& b) { b.setschatten(0x404040); }, false},
+        {"TextSpacingLeft", [](controls::TFarbButton& b) { b.setoffsl(4); }, false},
+        {"TextSpacingTop", [](controls::TFarbButton& b) { b.setoffst(4); }, false},
+        {"Words", [](controls::TFarbButton& b) { b.setschrift({QStringLiteral("Neu")}); }, false},
+        {"ShowAccelChar", [](controls::TFarbButton& b) { b.setAccel(false); }, false},
+        {"Text3D", [](controls::TFarbButton& b) { b.setdoppel(false); }, false},
+        {"Font colour", [](controls::TFarbButton& b) { b.setFontColour(0x00FFFF); }, false},
     };
     for (const Write& w : writes) {
         QTest::qWait(1);
@@ -233,7 +233,7 @@ TEST_F(ButtonInput, ColourWritersRepaintAtOnceOthersOnlySchedule) {
 
 TEST(ButtonWriters, SpacingShadowWordsAndName) {
     TestWindow window;
-    TFarbButton button(&window);
+    controls::TFarbButton button(&window);
     struct Spacing {
         int written, stored;
     };
@@ -267,7 +267,7 @@ TEST(ButtonWriters, SpacingShadowWordsAndName) {
 
 TEST(ButtonWriters, DefaultsOfANewButton) {
     TestWindow window;
-    TFarbButton b(&window);
+    controls::TFarbButton b(&window);
     EXPECT_EQ(b.Colour(), 16751001);
     EXPECT_EQ(b.FrameColour(), 3257087);
     EXPECT_EQ(b.fontColour(), 16777200);

@@ -260,7 +260,7 @@ TEST_F(ButtonTest, FontColourIsDrawnAsSetAndRestoredCapped) {
 }
 
 TEST_F(ButtonTest, DisabledBeforeItsFirstPaintGetsItsFontColourBack) {
-    TFarbButton fresh(&window);
+    controls::TFarbButton fresh(&window);
     fresh.setFontColour(0x112233);
     fresh.SetEnabled(false);
     EXPECT_EQ(fresh.fontColour(), 0);
@@ -279,7 +279,7 @@ TEST_F(ButtonTest, EmptyWordsDrawFaceOnly) {
 
 TEST(ButtonSize, KeepsItsMinimum) {
     TestWindow window;
-    TFarbButton button(&window);
+    controls::TFarbButton button(&window);
     struct Case {
         QSize asked, got;
     };

@@ -64,7 +64,7 @@ QImage startButtonFace(const QString& words = QStringLiteral("Start"),
                        plat::TColor colour = 16751001) {
     QWidget parent;
     parent.resize(140, 50);
-    TFarbButton b(&parent);
+    controls::TFarbButton b(&parent);
     table::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
                        plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
     QImage face(140, 50, QImage::Format_RGB32);
@@ -257,9 +257,9 @@ struct TableGeometry {
 class Faces {
 public:
     explicit Faces(float faktor) {
-        library_.laden(
-            QDir(QStringLiteral(VORLO_BIN_DIR)).filePath(QLatin1String(cardLibraryFileName)));
-        for (const QString& code : allCardCodes()) {
+        library_.laden(QDir(QStringLiteral(VORLO_BIN_DIR))
+                           .filePath(QLatin1String(table::cardLibraryFileName)));
+        for (const QString& code : table::allCardCodes()) {
             if (code != QLatin1String("01")) {
                 faces_[code] =
                     library_.bilder(code, 71, 96, 1, faktor).convertToFormat(QImage::Format_RGB32);
@@ -284,7 +284,7 @@ public:
     static int value(const QString& code) { return code.mid(1).toInt(nullptr, 16); }
 
 private:
-    CardLibrary library_;
+    table::CardLibrary library_;
     std::map<QString, QImage> faces_;
 };
 

@@ -8,8 +8,8 @@
 namespace fuzzcheck {
 namespace {
 
-using profile::findValue;
-using profile::replaceValue;
+using plat::findValue;
+using plat::replaceValue;
 
 struct Key {
     const char16_t* section;

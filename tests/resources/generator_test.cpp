@@ -47,9 +47,10 @@ TEST(Generator, ReproducesTheBuiltFilesExactly) {
     const QString built = QStringLiteral(VORLO_GENERATED_DIR);
     const QStringList files = filesUnder(out.path());
     ASSERT_EQ(files, filesUnder(built));
-    // Every picture, cursor and sound, the resource list and the two previews.
-    const auto expected =
-        res::pictureTable.size() + res::cursorTable.size() + res::soundTable.size() + 3;
+    // Every picture, cursor and sound, each icon size and the scalable icon,
+    // the resource list and the two previews.
+    const auto expected = res::pictureTable.size() + res::cursorTable.size() +
+                          res::soundTable.size() + res::iconSizes.size() + 1 + 3;
     EXPECT_EQ(static_cast<std::size_t>(files.size()), expected);
     for (const QString& file : files) {
         EXPECT_EQ(contentOf(out.filePath(file)), contentOf(built + QLatin1Char('/') + file))

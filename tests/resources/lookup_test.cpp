@@ -54,17 +54,18 @@ TEST(ResourceLookup, EachKindHasItsOwnNames) {
 // its code makes now, in this process, equals what the build compiled in.
 TEST(ResourceLookup, CompiledDataIsWhatTheGeneratorMakes) {
     for (const res::PictureEntry& e : res::pictureTable) {
-        const QImage made = art::drawPicture(e.name).convertToFormat(QImage::Format_RGB888);
+        const QImage made = res::art::drawPicture(e.name).convertToFormat(QImage::Format_RGB888);
         EXPECT_EQ(made, res::bitmap(nameOf(e.name))) << e.name;
-        EXPECT_EQ(made, art::drawPicture(e.name).convertToFormat(QImage::Format_RGB888)) << e.name;
+        EXPECT_EQ(made, res::art::drawPicture(e.name).convertToFormat(QImage::Format_RGB888))
+            << e.name;
     }
     for (const res::CursorEntry& e : res::cursorTable) {
-        EXPECT_EQ(art::drawCursor(e.name).convertToFormat(QImage::Format_ARGB32),
+        EXPECT_EQ(res::art::drawCursor(e.name).convertToFormat(QImage::Format_ARGB32),
                   res::cursor(nameOf(e.name)).image)
             << e.name;
     }
     for (const res::SoundEntry& e : res::soundTable) {
-        EXPECT_EQ(art::synthesiseWave(e.name), res::wave(nameOf(e.name))) << e.name;
+        EXPECT_EQ(res::art::synthesiseWave(e.name), res::wave(nameOf(e.name))) << e.name;
     }
 }
 

@@ -27,7 +27,7 @@ class Dispatch : public testing::Test {
 protected:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<platform::Application>(argc, argv);
+        app = std::make_unique<plat::Application>(argc, argv);
         app->setErrorReporter([this](const QString& text) { shown.push_back(text); });
     }
     void TearDown() override { app.reset(); }
@@ -35,7 +35,7 @@ protected:
     int argc = 1;
     char name[8] = "test";
     char* argv[2] = {name, nullptr};
-    std::unique_ptr<platform::Application> app;
+    std::unique_ptr<plat::Application> app;
     QStringList shown;
 };
 
@@ -54,8 +54,8 @@ TEST_F(Dispatch, AnExceptionInAnEventIsShownAndTheLoopGoesOn) {
 
 TEST_F(Dispatch, GuardedReportsAndTellsWhetherItThrew) {
     int ran = 0;
-    EXPECT_TRUE(platform::Application::guarded([&] { ++ran; }));
-    EXPECT_FALSE(platform::Application::guarded([] { throw 42; }));
+    EXPECT_TRUE(plat::Application::guarded([&] { ++ran; }));
+    EXPECT_FALSE(plat::Application::guarded([] { throw 42; }));
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(shown, QStringList{"Unbekannter Fehler"});
 }

@@ -1,7 +1,7 @@
 // The list display on a plain window: building, colours, entering, clearing
 // and releasing, with the file in a temporary folder.
 #include "platform/profile.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 #include "tests/scores/case_name.h"
 
 #include <QApplication>
@@ -36,10 +36,10 @@ protected:
     void build() { panel = bl.BLAnzeige(&window, 50, 85); }
     void fill(const std::vector<std::pair<const char*, int>>& rows) {
         for (size_t i = 0; i < rows.size(); ++i) {
-            profile::writeString(bl.BLPath, u"Setup", QStringLiteral("N%1").arg(i),
-                                 shaped(rows[i].first));
-            profile::writeString(bl.BLPath, u"Setup", QStringLiteral("P%1").arg(i),
-                                 QString::number(rows[i].second));
+            plat::writeString(bl.BLPath, u"Setup", QStringLiteral("N%1").arg(i),
+                              shaped(rows[i].first));
+            plat::writeString(bl.BLPath, u"Setup", QStringLiteral("P%1").arg(i),
+                              QString::number(rows[i].second));
         }
     }
 
@@ -101,7 +101,7 @@ TEST_F(Display, EveryShowReloadsTheFile) {
     build();
     EXPECT_EQ(shown(), QStringList(10, UnitBL::placeholderName() + u" 0000"_s));
     fill({{"Anna", 900}, {"Bernd", 42}});
-    profile::writeString(bl.BLPath, u"Setup", u"P2", u"12x");
+    plat::writeString(bl.BLPath, u"Setup", u"P2", u"12x");
     bl.BLAnzeige(&window, 50, 85);
     EXPECT_EQ(shown()[0], shaped("Anna") + u" 0900"_s);
     EXPECT_EQ(shown()[1], shaped("Bernd") + u" 0042"_s);
@@ -110,7 +110,7 @@ TEST_F(Display, EveryShowReloadsTheFile) {
 }
 
 TEST_F(Display, AHandEditedNameKeepsItsLength) {
-    profile::writeString(bl.BLPath, u"Setup", u"N0", u"Kurz");
+    plat::writeString(bl.BLPath, u"Setup", u"N0", u"Kurz");
     build();
     EXPECT_EQ(bl.lbln[0]->caption(), u"Kurz"_s);
 }
@@ -230,7 +230,7 @@ TEST_F(Display, ALongNameIsCutToTwentyTwoCharacters) {
     build();
     bl.BLEintragen(u"abcdefghijklmnopqrstuvwxyz1234"_s, 10);
     EXPECT_EQ(bl.lbln[0]->caption(), u"abcdefghijklmnopqrstuv..."_s);
-    EXPECT_EQ(profile::readString(bl.BLPath, u"Setup", u"N0", {}), u"abcdefghijklmnopqrstuv..."_s);
+    EXPECT_EQ(plat::readString(bl.BLPath, u"Setup", u"N0", {}), u"abcdefghijklmnopqrstuv..."_s);
 }
 
 TEST_F(Display, ClearingEmptiesTheListAndTheFile) {
@@ -244,7 +244,7 @@ TEST_F(Display, ClearingEmptiesTheListAndTheFile) {
     UnitBL reread(dir.path());
     reread.BLAnzeige(&window, 50, 85);
     EXPECT_EQ(reread.BLPu, (std::array<qint32, 10>{}));
-    EXPECT_EQ(profile::readString(bl.BLPath, u"Setup", u"N9", {}), UnitBL::placeholderName());
+    EXPECT_EQ(plat::readString(bl.BLPath, u"Setup", u"N9", {}), UnitBL::placeholderName());
 }
 
 TEST_F(Display, NothingHappensBeforeTheDisplayExists) {
@@ -269,12 +269,12 @@ TEST_F(Display, EndReleasesEverythingOnceAndTheWindowKeepsNothing) {
 TEST_F(Display, AFailedWriteKeepsTheDisplayAndTheNextWriteCatchesUp) {
     build();
     ASSERT_TRUE(QDir(dir.path()).mkdir("BL13~.ini"));
-    EXPECT_THROW(bl.BLEintragen(u"Neu"_s, 100), profile::WriteError);
+    EXPECT_THROW(bl.BLEintragen(u"Neu"_s, 100), plat::WriteError);
     EXPECT_EQ(bl.lbln[0]->caption(), shaped("Neu"));
     EXPECT_EQ(bl.lbln[0]->colour(), white);
 
     // Clearing fails too; the colour reset after the write is skipped.
-    EXPECT_THROW(bl.BLLoesch(), profile::WriteError);
+    EXPECT_THROW(bl.BLLoesch(), plat::WriteError);
     EXPECT_EQ(bl.lbln[0]->caption(), UnitBL::placeholderName());
     EXPECT_EQ(bl.lbln[0]->colour(), white);
 
@@ -283,7 +283,7 @@ TEST_F(Display, AFailedWriteKeepsTheDisplayAndTheNextWriteCatchesUp) {
     UnitBL reread(dir.path());
     reread.lesen();
     EXPECT_EQ(reread.BLPu, bl.BLPu);
-    EXPECT_EQ(profile::readString(bl.BLPath, u"Setup", u"N0", {}), shaped("Dritt"));
+    EXPECT_EQ(plat::readString(bl.BLPath, u"Setup", u"N0", {}), shaped("Dritt"));
 }
 
 } // namespace

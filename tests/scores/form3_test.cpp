@@ -4,7 +4,7 @@
 #include "platform/application.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
-#include "scores/unit3.h"
+#include "scores/Unit3.h"
 #include "tests/scores/case_name.h"
 
 #include <QDir>
@@ -44,10 +44,10 @@ protected:
     void fill(int count, int tenth = 500) {
         for (int i = 0; i < count; ++i) {
             const int points = i == 9 ? tenth : 500 + 450 * (9 - i);
-            profile::writeString(bl.BLPath, u"Setup", QStringLiteral("N%1").arg(i),
-                                 UnitBL::anpassen(QStringLiteral("Spieler %1").arg(i)));
-            profile::writeString(bl.BLPath, u"Setup", QStringLiteral("P%1").arg(i),
-                                 QString::number(points));
+            plat::writeString(bl.BLPath, u"Setup", QStringLiteral("N%1").arg(i),
+                              UnitBL::anpassen(QStringLiteral("Spieler %1").arg(i)));
+            plat::writeString(bl.BLPath, u"Setup", QStringLiteral("P%1").arg(i),
+                              QString::number(points));
         }
     }
     void end(const char* name, int score) {
@@ -181,7 +181,7 @@ TEST_F(Form3, ASecondEndKeepsSizeAndPlaceAndMovesTheWhiteMark) {
 
 TEST_F(Form3, AnEndWhileStillOpenEntersWithoutReadingAgain) {
     end("Erster", 300);
-    profile::writeString(bl.BLPath, u"Setup", u"P0", u"999"); // not read: no new show
+    plat::writeString(bl.BLPath, u"Setup", u"P0", u"999"); // not read: no new show
     end("Zweiter", 200);
     EXPECT_EQ(shown()[0], row("Erster", 300));
     EXPECT_EQ(shown()[1], row("Zweiter", 200));
@@ -218,7 +218,7 @@ TEST_F(Form3, ClearingEmptiesListAndFileAndCentresSchliessen) {
     reread.lesen();
     EXPECT_EQ(reread.BLPu, (std::array<qint32, 10>{}));
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(profile::readString(bl.BLPath, u"Setup", QStringLiteral("N%1").arg(i), {}),
+        EXPECT_EQ(plat::readString(bl.BLPath, u"Setup", QStringLiteral("N%1").arg(i), {}),
                   UnitBL::placeholderName());
     }
 }
@@ -245,7 +245,7 @@ TEST_F(Form3, AFailedWriteIsShownAndTheNextWriteCatchesUp) {
     ASSERT_TRUE(QFile::remove(bl.BLPath));
     ASSERT_TRUE(QDir(dir.path()).mkdir("BL13~.ini"));
     pu = 700;
-    EXPECT_THROW(form.gameEnded(u"Neu"_s), profile::WriteError);
+    EXPECT_THROW(form.gameEnded(u"Neu"_s), plat::WriteError);
     EXPECT_EQ(shown()[0], row("Neu", 700)) << "the display keeps what it changed";
     // Clearing through the real button: the dispatch shows the error, the
     // button stays and "Schließen" stays where it was.
@@ -265,7 +265,7 @@ TEST_F(Form3, AFailedWriteIsShownAndTheNextWriteCatchesUp) {
     UnitBL reread(dir.path());
     reread.lesen();
     EXPECT_EQ(reread.BLPu, bl.BLPu);
-    EXPECT_EQ(profile::readString(bl.BLPath, u"Setup", u"N0", {}), UnitBL::anpassen(u"Danach"_s));
+    EXPECT_EQ(plat::readString(bl.BLPath, u"Setup", u"N0", {}), UnitBL::anpassen(u"Danach"_s));
 }
 
 TEST_F(Form3, DestroyingTheWindowReleasesTheList) {
@@ -294,7 +294,7 @@ TEST_F(Form3, Screenshot) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    platform::Application app(argc, argv);
+    plat::Application app(argc, argv);
     app.setErrorReporter([](const QString& text) { errorsShown << text; });
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

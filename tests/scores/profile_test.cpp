@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using profile::findValue;
-using profile::replaceValue;
+using plat::findValue;
+using plat::replaceValue;
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -83,8 +83,8 @@ TEST(ProfileRead, LongLinesReadWhole) {
 
 TEST(ProfileRead, MissingFileOrFolderGivesTheFallback) {
     QTemporaryDir dir;
-    EXPECT_EQ(profile::readString(dir.filePath("none.ini"), u"Setup", u"PRZ", u"d"_s), u"d"_s);
-    EXPECT_EQ(profile::readString(dir.path(), u"Setup", u"PRZ", u"d"_s), u"d"_s);
+    EXPECT_EQ(plat::readString(dir.filePath("none.ini"), u"Setup", u"PRZ", u"d"_s), u"d"_s);
+    EXPECT_EQ(plat::readString(dir.path(), u"Setup", u"PRZ", u"d"_s), u"d"_s);
 }
 
 // --- Writing ---
@@ -149,12 +149,12 @@ protected:
 };
 
 TEST_F(ProfileFile, FirstWriteCreatesTheFileAndEachReadSeesTheLatest) {
-    EXPECT_TRUE(profile::writeString(path, u"Setup", u"Ton", u"1"));
+    EXPECT_TRUE(plat::writeString(path, u"Setup", u"Ton", u"1"));
     EXPECT_EQ(fileBytes(path), "[Setup]\nTon=1\n");
-    EXPECT_EQ(profile::readString(path, u"Setup", u"Ton", {}), u"1"_s);
+    EXPECT_EQ(plat::readString(path, u"Setup", u"Ton", {}), u"1"_s);
     // Changed behind our back: nothing is cached.
     putFile(path, "[Setup]\nTon=0\n");
-    EXPECT_EQ(profile::readString(path, u"Setup", u"Ton", {}), u"0"_s);
+    EXPECT_EQ(plat::readString(path, u"Setup", u"Ton", {}), u"0"_s);
 }
 
 TEST_F(ProfileFile, AWriteReplacesTheFileAndKeepsItsPermissions) {
@@ -162,7 +162,7 @@ TEST_F(ProfileFile, AWriteReplacesTheFileAndKeepsItsPermissions) {
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
     struct stat before {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &before), 0);
-    ASSERT_TRUE(profile::writeString(path, u"Setup", u"Ton", u"0"));
+    ASSERT_TRUE(plat::writeString(path, u"Setup", u"Ton", u"0"));
     struct stat after {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino) << "written in place, not replaced";
@@ -172,7 +172,7 @@ TEST_F(ProfileFile, AWriteReplacesTheFileAndKeepsItsPermissions) {
 
 TEST_F(ProfileFile, WriteFailsWhenThePathIsAFolder) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("BL13~.ini"));
-    EXPECT_FALSE(profile::writeString(path, u"Setup", u"Ton", u"1"));
+    EXPECT_FALSE(plat::writeString(path, u"Setup", u"Ton", u"1"));
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
@@ -180,7 +180,7 @@ TEST_F(ProfileFile, WriteIntoAReadOnlyFolderFailsAndLeavesTheFileWhole) {
     putFile(path, "[Setup]\nTon=1\n");
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     const int result = testing_child::runUnprivileged(
-        [&] { return profile::writeString(path, u"Setup", u"Ton", u"0") ? 1 : 0; });
+        [&] { return plat::writeString(path, u"Setup", u"Ton", u"0") ? 1 : 0; });
     chmod(QFile::encodeName(dir.path()).constData(), 0755);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(path), "[Setup]\nTon=1\n");
@@ -193,7 +193,7 @@ TEST_F(ProfileFile, WriteOnAFullDiskFailsAndLeavesTheFileWhole) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64, 64};
         setrlimit(RLIMIT_FSIZE, &limit);
-        return profile::writeString(path, u"Setup", u"N0", QString(100, u'x')) ? 1 : 0;
+        return plat::writeString(path, u"Setup", u"N0", QString(100, u'x')) ? 1 : 0;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(fileBytes(path), "[Setup]\nTon=1\n");
@@ -201,11 +201,11 @@ TEST_F(ProfileFile, WriteOnAFullDiskFailsAndLeavesTheFileWhole) {
 
 TEST_F(ProfileFile, IniFileThrowsTheErrorWithTheFilesPath) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("BL13~.ini"));
-    profile::IniFile ini(path);
+    plat::IniFile ini(path);
     try {
         ini.writeBool(u"Setup", u"Ton", true);
         FAIL() << "no error";
-    } catch (const profile::WriteError& e) {
+    } catch (const plat::WriteError& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
                   QStringLiteral("In %1 kann nicht geschrieben werden").arg(path));
         EXPECT_EQ(e.path(), path);
@@ -225,7 +225,7 @@ TEST_F(ProfileFile, AKilledWriterNeverLeavesATornFile) {
         const pid_t writer = testing_child::start([&] {
             for (int round = 0;; ++round) {
                 for (const QString& key : keys) {
-                    profile::writeString(path, u"Setup", key, valueOf(round, key));
+                    plat::writeString(path, u"Setup", key, valueOf(round, key));
                 }
             }
         });
@@ -268,7 +268,7 @@ struct IntegerCase {
 class ProfileInteger : public testing::TestWithParam<IntegerCase> {};
 
 TEST_P(ProfileInteger, ReadsDecimalAndHexadecimal) {
-    EXPECT_EQ(profile::parseInteger(QString::fromLatin1(GetParam().text)), GetParam().expected)
+    EXPECT_EQ(plat::parseInteger(QString::fromLatin1(GetParam().text)), GetParam().expected)
         << GetParam().text;
 }
 
@@ -296,7 +296,7 @@ class ProfileFloat : public testing::TestWithParam<FloatCase> {};
 
 TEST_P(ProfileFloat, ReadsTheLocalesFormatOnly) {
     const FloatCase& c = GetParam();
-    EXPECT_EQ(profile::parseFloat(QString::fromLatin1(c.text), QLocale(c.language)), c.expected)
+    EXPECT_EQ(plat::parseFloat(QString::fromLatin1(c.text), QLocale(c.language)), c.expected)
         << c.text;
 }
 
@@ -320,11 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileFloat, WritesTheGeneralFormatWithTheLocalesSeparator) {
     const QLocale german(QLocale::German);
     const QLocale english(QLocale::English);
-    EXPECT_EQ(profile::formatFloat(1.5, german), u"1,5"_s);
-    EXPECT_EQ(profile::formatFloat(1.5, english), u"1.5"_s);
-    EXPECT_EQ(profile::formatFloat(1.0, german), u"1"_s);
-    EXPECT_EQ(profile::formatFloat(2.0, german), u"2"_s);
-    EXPECT_EQ(profile::formatFloat(static_cast<double>(1.2f), german), u"1,20000004768372"_s);
+    EXPECT_EQ(plat::formatFloat(1.5, german), u"1,5"_s);
+    EXPECT_EQ(plat::formatFloat(1.5, english), u"1.5"_s);
+    EXPECT_EQ(plat::formatFloat(1.0, german), u"1"_s);
+    EXPECT_EQ(plat::formatFloat(2.0, german), u"2"_s);
+    EXPECT_EQ(plat::formatFloat(static_cast<double>(1.2f), german), u"1,20000004768372"_s);
 }
 
 } // namespace

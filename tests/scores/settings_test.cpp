@@ -1,6 +1,6 @@
 // The settings and the list in the settings file, without the display.
 #include "platform/profile.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 #include "tests/scores/child_process.h"
 
 #include "tests/scores/case_name.h"
@@ -81,7 +81,7 @@ TEST_P(Factor, OnlyOneToTwoInTheLocalesFormatIsAccepted) {
     QTemporaryDir dir;
     scores::UnitBL bl(dir.path(), QLocale(c.language));
     if (c.value) {
-        ASSERT_TRUE(profile::writeString(bl.BLPath, u"Setup", u"PRZ", QString::fromUtf8(c.value)));
+        ASSERT_TRUE(plat::writeString(bl.BLPath, u"Setup", u"PRZ", QString::fromUtf8(c.value)));
     }
     EXPECT_EQ(bl.BLLesen(), c.expected) << (c.value ? c.value : "(missing)");
 }
@@ -118,7 +118,7 @@ TEST_P(Ton, AnyWholeNumberButZeroIsOn) {
     scores::UnitBL bl(dir.path(), QLocale(QLocale::German));
     if (GetParam().value) {
         ASSERT_TRUE(
-            profile::writeString(bl.BLPath, u"Setup", u"Ton", QString::fromUtf8(GetParam().value)));
+            plat::writeString(bl.BLPath, u"Setup", u"Ton", QString::fromUtf8(GetParam().value)));
     }
     bl.BLTon = !GetParam().on;
     bl.BLLesen();
@@ -178,7 +178,7 @@ TEST_F(Settings, AFailedWriteReportsThePathAndKeepsTheKeysBeforeIt) {
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
             bl.BLSchreiben(1.5f);
-        } catch (const profile::WriteError& e) {
+        } catch (const plat::WriteError& e) {
             return QString::fromUtf8(e.what()) ==
                            QStringLiteral("In %1 kann nicht geschrieben werden").arg(bl.BLPath)
                        ? 0
@@ -196,7 +196,7 @@ TEST_F(Settings, AWriteIntoAReadOnlyFolderFailsAndLeavesTheOldFileWhole) {
     const int result = testing_child::runUnprivileged([&] {
         try {
             bl.BLSchreiben(2.0f);
-        } catch (const profile::WriteError&) {
+        } catch (const plat::WriteError&) {
             return 0;
         }
         return 1;
@@ -258,7 +258,7 @@ TEST_P(Points, ReadAsWholeNumbersOrZero) {
     scores::UnitBL bl(dir.path());
     if (GetParam().value) {
         ASSERT_TRUE(
-            profile::writeString(bl.BLPath, u"Setup", u"P3", QString::fromUtf8(GetParam().value)));
+            plat::writeString(bl.BLPath, u"Setup", u"P3", QString::fromUtf8(GetParam().value)));
     }
     bl.BLPu.fill(-9);
     bl.lesen();

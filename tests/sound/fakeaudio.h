@@ -36,7 +36,7 @@ public:
     explicit Device(Options options = {})
         : options_(options) {}
 
-    std::unique_ptr<platform::PcmOutput> output();
+    std::unique_ptr<plat::PcmOutput> output();
 
     size_t takeCount() const {
         std::lock_guard lock(mutex_);
@@ -71,7 +71,7 @@ private:
     std::condition_variable releasedChanged_;
 };
 
-class Stream final : public platform::PcmStream {
+class Stream final : public plat::PcmStream {
 public:
     Stream(Device& device, size_t index, const QAudioFormat& format)
         : device_(device)
@@ -137,11 +137,11 @@ private:
     mutable std::chrono::steady_clock::time_point start_;
 };
 
-class Output final : public platform::PcmOutput {
+class Output final : public plat::PcmOutput {
 public:
     explicit Output(Device& device)
         : device_(device) {}
-    std::unique_ptr<platform::PcmStream> open(const QAudioFormat& format) override {
+    std::unique_ptr<plat::PcmStream> open(const QAudioFormat& format) override {
         if (device_.options_.noDevice) {
             return nullptr;
         }
@@ -165,7 +165,7 @@ private:
     Device& device_;
 };
 
-inline std::unique_ptr<platform::PcmOutput> Device::output() {
+inline std::unique_ptr<plat::PcmOutput> Device::output() {
     return std::make_unique<Output>(*this);
 }
 

@@ -21,7 +21,7 @@ using Samples = std::vector<int16_t>;
 using Clock = std::chrono::steady_clock;
 
 std::vector<int16_t> clipSamples(QStringView name) {
-    const auto clip = platform::decodeWave(testsounds::wave(name));
+    const auto clip = plat::decodeWave(testsounds::wave(name));
     EXPECT_TRUE(clip.has_value()) << "no sound " << name.toString().toStdString();
     if (!clip) {
         return {};
@@ -34,7 +34,7 @@ std::vector<int16_t> clipSamples(QStringView name) {
 }
 
 int clipRate(QStringView name) {
-    const auto clip = platform::decodeWave(testsounds::wave(name));
+    const auto clip = plat::decodeWave(testsounds::wave(name));
     return clip ? clip->format.sampleRate() : 1;
 }
 
@@ -93,7 +93,7 @@ protected:
             return;
         }
         qputenv("PULSE_SERVER", server_->address().toUtf8());
-        player_ = new platform::SoundPlayer;
+        player_ = new plat::SoundPlayer;
     }
     static void TearDownTestSuite() {
         delete player_;
@@ -139,11 +139,11 @@ protected:
 
     static inline pulsetest::Server* server_ = nullptr;
     static inline pulsetest::Recorder* recorder_ = nullptr;
-    static inline platform::SoundPlayer* player_ = nullptr;
+    static inline plat::SoundPlayer* player_ = nullptr;
     static inline std::string skipReason_;
 
 private:
-    std::optional<SoundEffects> effects_;
+    std::optional<table::SoundEffects> effects_;
 };
 
 // A sound's audible length, for the clip and for its recording, by one rule.
@@ -159,14 +159,14 @@ TEST_F(SoundEndToEnd, SyncEndeIsHeardInFullBeforeTheCallReturns) {
 
     // How the whole sound comes out of the sink when nothing cuts it off.
     const Samples whole =
-        record([&] { sound(u"ende", sndmode::async); }, std::chrono::milliseconds(900));
+        record([&] { sound(u"ende", table::sndmode::async); }, std::chrono::milliseconds(900));
     const auto wholeSpan = loudSpan(whole, 0);
     ASSERT_TRUE(wholeSpan.has_value()) << "nothing was heard";
 
     Clock::duration held{};
     const Samples heard = record([&] {
         const auto start = Clock::now();
-        sound(u"ende", sndmode::sync);
+        sound(u"ende", table::sndmode::sync);
         held = Clock::now() - start;
         sound(nullptr, 0); // cuts off whatever is still to come
     });
@@ -197,7 +197,7 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
     Clock::duration looped{};
     const Samples heard = record([&] {
         const auto start = Clock::now();
-        sound(u"karten", sndmode::async | sndmode::loop);
+        sound(u"karten", table::sndmode::async | table::sndmode::loop);
         std::this_thread::sleep_for(std::chrono::seconds(6));
         sound(nullptr, 0);
         looped = Clock::now() - start;
@@ -227,8 +227,8 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
 
 TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
     // How each sounds alone, through the same output and resampling.
-    const Samples arrow = record([&] { sound(u"arrow", sndmode::sync); });
-    const Samples los2 = record([&] { sound(u"los2", sndmode::sync); });
+    const Samples arrow = record([&] { sound(u"arrow", table::sndmode::sync); });
+    const Samples los2 = record([&] { sound(u"los2", table::sndmode::sync); });
     const auto arrowSpan = loudSpan(arrow, 0);
     const auto los2Span = loudSpan(los2, 0);
     ASSERT_TRUE(arrowSpan && los2Span);
@@ -237,9 +237,9 @@ TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
 
     const Samples both = record(
         [&] {
-            sound(u"arrow", sndmode::async);
+            sound(u"arrow", table::sndmode::async);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            sound(u"los2", sndmode::async);
+            sound(u"los2", table::sndmode::async);
         },
         std::chrono::milliseconds(1000));
     // The recording ends with the whole los2, alone ...
@@ -268,7 +268,7 @@ TEST_F(SoundEndToEnd, DelayFromTheCallToTheSink) {
     std::vector<double> delays;
     for (int i = 0; i < 5; ++i) {
         const Samples heard =
-            record([&] { sound(u"click", sndmode::async); }, std::chrono::milliseconds(150));
+            record([&] { sound(u"click", table::sndmode::async); }, std::chrono::milliseconds(150));
         ASSERT_TRUE(loudSpan(heard, 0).has_value()) << "click " << i << " was not heard";
         delays.push_back(millis(lastDelay_));
     }

@@ -20,16 +20,16 @@ TEST(SoundWithoutServer, EveryCallReturnsWithoutWaitingForTheSound) {
     // place either.
     qputenv("PULSE_SERVER", ("unix:" + dir.filePath("nothing-here")).toUtf8());
 
-    platform::SoundPlayer player;
-    SoundEffects effects(
+    plat::SoundPlayer player;
+    table::SoundEffects effects(
         player, [] { return true; }, &testsounds::wave);
-    const auto karten = platform::decodeWave(testsounds::wave(u"karten"));
+    const auto karten = plat::decodeWave(testsounds::wave(u"karten"));
     ASSERT_TRUE(karten.has_value());
 
     const auto start = Clock::now();
-    effects.sound(u"karten", sndmode::sync, false);
-    effects.sound(u"karten", sndmode::async | sndmode::loop, false);
-    effects.sound(u"ende", sndmode::sync, false);
+    effects.sound(u"karten", table::sndmode::sync, false);
+    effects.sound(u"karten", table::sndmode::async | table::sndmode::loop, false);
+    effects.sound(u"ende", table::sndmode::sync, false);
     effects.sound(nullptr, 0, false);
     // Measured against the sounds' own length: a call that waited for a
     // sound would take at least that long.

@@ -8,18 +8,18 @@
 
 #include <map>
 
-using platform::PlayMode;
+using plat::PlayMode;
 
 namespace {
 
 // Keeps every request instead of playing it.
-class RecordingOutput final : public platform::SoundOutput {
+class RecordingOutput final : public plat::SoundOutput {
 public:
     struct Call {
-        std::shared_ptr<const platform::WaveClip> clip; // null for a stop
+        std::shared_ptr<const plat::WaveClip> clip; // null for a stop
         PlayMode mode = PlayMode::Sync;
     };
-    void play(std::shared_ptr<const platform::WaveClip> clip, PlayMode mode) override {
+    void play(std::shared_ptr<const plat::WaveClip> clip, PlayMode mode) override {
         calls.push_back({std::move(clip), mode});
     }
     void stop() override { calls.push_back({}); }
@@ -44,8 +44,8 @@ protected:
     QHash<QString, QByteArray> files;
     std::map<QString, int> lookups;
     RecordingOutput output;
-    SoundEffects effects{output, [this] { return BLTon; },
-                         [this](QStringView name) { return wave(name); }};
+    table::SoundEffects effects{output, [this] { return BLTon; },
+                                [this](QStringView name) { return wave(name); }};
 };
 
 TEST_F(SoundRoutine, SwitchOffSilencesEverythingButForcedCalls) {
@@ -65,8 +65,8 @@ TEST_F(SoundRoutine, SwitchOffSilencesEverythingButForcedCalls) {
                                         << " forced " << c.trotzdem);
         output.calls.clear();
         BLTon = c.on;
-        effects.sound(c.was, sndmode::async, c.trotzdem);
-        effects.sound(c.was == nullptr ? nullptr : "arrow", sndmode::async, c.trotzdem);
+        effects.sound(c.was, table::sndmode::async, c.trotzdem);
+        effects.sound(c.was == nullptr ? nullptr : "arrow", table::sndmode::async, c.trotzdem);
         ASSERT_EQ(output.calls.size(), 2 * c.calls);
         for (const auto& call : output.calls) {
             EXPECT_EQ(call.clip == nullptr, c.isStop);
@@ -119,11 +119,11 @@ TEST_F(SoundRoutine, MissingOrDamagedSoundsEndWhatPlaysAndAreLookedUpOnce) {
 // The routine on the real player, over a device that keeps what it played.
 TEST(SoundRoutineOnPlayer, StopsWhileSwitchedOffLeaveALoopPlayingAndTheClickEndsIt) {
     fakeaudio::Device device;
-    platform::SoundPlayer player(device.output());
+    plat::SoundPlayer player(device.output());
     bool BLTon = true;
     const QByteArray karten = testwave::wave(16000, 1, 16, testwave::pcm16(testwave::ramp(1600)));
     const QByteArray click = testwave::wave(11025, 1, 16, testwave::pcm16(testwave::ramp(352)));
-    SoundEffects effects(
+    table::SoundEffects effects(
         player, [&] { return BLTon; },
         [&](QStringView name) { return name == u"karten" ? karten : click; });
 

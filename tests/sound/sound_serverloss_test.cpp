@@ -21,17 +21,17 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
                      << server.why().toStdString();
     }
     qputenv("PULSE_SERVER", server.address().toUtf8());
-    platform::SoundPlayer player;
-    SoundEffects effects(
+    plat::SoundPlayer player;
+    table::SoundEffects effects(
         player, [] { return true; }, &testsounds::wave);
-    const auto ende = platform::decodeWave(testsounds::wave(u"ende"));
+    const auto ende = plat::decodeWave(testsounds::wave(u"ende"));
     ASSERT_TRUE(ende.has_value());
 
     const auto before = Clock::now();
-    effects.sound(u"ende", sndmode::sync, false);
+    effects.sound(u"ende", table::sndmode::sync, false);
     ASSERT_GE(Clock::now() - before, ende->duration()) << "the server did not play";
 
-    effects.sound(u"karten", sndmode::async | sndmode::loop, false);
+    effects.sound(u"karten", table::sndmode::async | table::sndmode::loop, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     server.kill();
     // Time for the client library to see the connection go. (A stream set up
@@ -41,8 +41,8 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
 
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
-        effects.sound(u"ende", sndmode::sync, false);
-        effects.sound(u"karten", sndmode::async | sndmode::loop, false);
+        effects.sound(u"ende", table::sndmode::sync, false);
+        effects.sound(u"karten", table::sndmode::async | table::sndmode::loop, false);
         effects.sound(nullptr, 0, false);
     }
     // Three synchronous sounds that waited would take three times as long.

@@ -8,24 +8,24 @@
 #include <gtest/gtest.h>
 
 using fakeaudio::waitUntil;
-using platform::PlayMode;
-using platform::SoundPlayer;
+using plat::PlayMode;
+using plat::SoundPlayer;
 
 namespace {
 
-std::shared_ptr<const platform::WaveClip> clip16(int rate, size_t samples) {
+std::shared_ptr<const plat::WaveClip> clip16(int rate, size_t samples) {
     const auto decoded =
-        platform::decodeWave(testwave::wave(rate, 1, 16, testwave::pcm16(testwave::ramp(samples))));
-    return std::make_shared<const platform::WaveClip>(*decoded);
+        plat::decodeWave(testwave::wave(rate, 1, 16, testwave::pcm16(testwave::ramp(samples))));
+    return std::make_shared<const plat::WaveClip>(*decoded);
 }
 
-std::shared_ptr<const platform::WaveClip> clip8(int rate, size_t samples) {
+std::shared_ptr<const plat::WaveClip> clip8(int rate, size_t samples) {
     QByteArray pcm;
     for (size_t i = 0; i < samples; ++i) {
         pcm.append(char(1 + i % 100));
     }
-    return std::make_shared<const platform::WaveClip>(
-        *platform::decodeWave(testwave::wave(rate, 1, 8, pcm)));
+    return std::make_shared<const plat::WaveClip>(
+        *plat::decodeWave(testwave::wave(rate, 1, 8, pcm)));
 }
 
 // The first len bytes of the clip played over and over.
@@ -51,7 +51,7 @@ TEST_F(SoundPlayerTest, SyncReturnsOnceTheWholeSoundHasPlayed) {
     // The silence that pushes the end out of the buffer differs by format.
     const struct {
         const char* what;
-        std::shared_ptr<const platform::WaveClip> clip;
+        std::shared_ptr<const plat::WaveClip> clip;
         char silence;
     } cases[] = {{"16 bit", clip16(16000, 1600), 0}, {"8 bit", clip8(8000, 800), char(0x80)}};
     size_t take = 0;

@@ -51,7 +51,7 @@ std::vector<Good> goodFiles() {
 TEST(SoundWaveDecode, ReadsPcmFiles) {
     for (const Good& c : goodFiles()) {
         SCOPED_TRACE(c.what);
-        const auto clip = platform::decodeWave(c.file);
+        const auto clip = plat::decodeWave(c.file);
         ASSERT_TRUE(clip.has_value());
         EXPECT_EQ(clip->format.sampleRate(), c.rate);
         EXPECT_EQ(clip->format.channelCount(), c.channels);
@@ -61,7 +61,7 @@ TEST(SoundWaveDecode, ReadsPcmFiles) {
 }
 
 TEST(SoundWaveDecode, LengthFollowsFramesAndRate) {
-    const auto clip = platform::decodeWave(wave(22050, 1, 16, someBytes(2 * 11025)));
+    const auto clip = plat::decodeWave(wave(22050, 1, 16, someBytes(2 * 11025)));
     ASSERT_TRUE(clip.has_value());
     EXPECT_EQ(clip->duration(), std::chrono::milliseconds(500));
 }
@@ -97,7 +97,7 @@ TEST(SoundWaveDecode, RefusesWhatItCannotPlay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(platform::decodeWave(c.file).has_value());
+        EXPECT_FALSE(plat::decodeWave(c.file).has_value());
     }
 }
 

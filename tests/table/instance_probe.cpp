@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
     if (argc != 4) {
         return 2;
     }
-    platform::SingleInstance guard(QString::fromLocal8Bit(argv[1]),
-                                   QString::fromLocal8Bit(argv[2]));
+    plat::SingleInstance guard(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     if (!guard.acquire()) {
         std::puts("busy");
         return 1;

@@ -60,11 +60,11 @@ TEST(SingleInstance, SecondStartOfTheSameUserAndDisplayIsRefused) {
     Probe first(name, QStringLiteral("x11:7"), "normal");
     ASSERT_TRUE(first.expectLine("held"));
 
-    platform::SingleInstance second(name, QStringLiteral("x11:7"));
+    plat::SingleInstance second(name, QStringLiteral("x11:7"));
     EXPECT_FALSE(second.acquire());
     EXPECT_FALSE(second.guarded());
 
-    platform::SingleInstance otherDisplay(name, QStringLiteral("x11:8"));
+    plat::SingleInstance otherDisplay(name, QStringLiteral("x11:8"));
     EXPECT_TRUE(otherDisplay.acquire());
     EXPECT_TRUE(otherDisplay.guarded());
 }
@@ -75,7 +75,7 @@ TEST(SingleInstance, KernelReleasesTheGuardOfAKilledProcess) {
     ASSERT_TRUE(first.expectLine("held"));
     first.killHard();
 
-    platform::SingleInstance next(name, QStringLiteral("s"));
+    plat::SingleInstance next(name, QStringLiteral("s"));
     EXPECT_TRUE(next.acquire());
     EXPECT_TRUE(next.guarded());
     // The socket the killed process left behind is replaced.
@@ -84,7 +84,7 @@ TEST(SingleInstance, KernelReleasesTheGuardOfAKilledProcess) {
 
 struct StateCase {
     const char* probeState;
-    platform::SingleInstance::Remote expected;
+    plat::SingleInstance::Remote expected;
 };
 
 class SingleInstanceState : public testing::TestWithParam<StateCase> {};
@@ -94,7 +94,7 @@ TEST_P(SingleInstanceState, LaterStartLearnsTheWindowStateAndRaisesIt) {
     Probe first(name, QStringLiteral("s"), GetParam().probeState);
     ASSERT_TRUE(first.expectLine("held"));
 
-    platform::SingleInstance second(name, QStringLiteral("s"));
+    plat::SingleInstance second(name, QStringLiteral("s"));
     ASSERT_FALSE(second.acquire());
     EXPECT_EQ(second.askState(), GetParam().expected);
     EXPECT_TRUE(second.askRaise());
@@ -105,30 +105,30 @@ TEST_P(SingleInstanceState, SecondStartClicksOnlyForAMinimisedGame) {
     const QString name = uniqueName();
     Probe first(name, QStringLiteral("s"), GetParam().probeState);
     ASSERT_TRUE(first.expectLine("held"));
-    platform::SingleInstance second(name, QStringLiteral("s"));
+    plat::SingleInstance second(name, QStringLiteral("s"));
     ASSERT_FALSE(second.acquire());
     int clicks = 0;
-    EXPECT_TRUE(platform::bringRunningGameForward(second, [&clicks] { ++clicks; }));
-    EXPECT_EQ(clicks, GetParam().expected == platform::SingleInstance::Remote::iconic ? 1 : 0);
+    EXPECT_TRUE(plat::bringRunningGameForward(second, [&clicks] { ++clicks; }));
+    EXPECT_EQ(clicks, GetParam().expected == plat::SingleInstance::Remote::iconic ? 1 : 0);
     EXPECT_TRUE(first.expectLine("raised"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, SingleInstanceState,
-    testing::Values(StateCase{"iconic", platform::SingleInstance::Remote::iconic},
-                    StateCase{"normal", platform::SingleInstance::Remote::normal}));
+INSTANTIATE_TEST_SUITE_P(States, SingleInstanceState,
+                         testing::Values(StateCase{"iconic", plat::SingleInstance::Remote::iconic},
+                                         StateCase{"normal",
+                                                   plat::SingleInstance::Remote::normal}));
 
 TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
-    platform::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
-    EXPECT_EQ(lonely.askState(500), platform::SingleInstance::Remote::none);
+    plat::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
+    EXPECT_EQ(lonely.askState(500), plat::SingleInstance::Remote::none);
     EXPECT_FALSE(lonely.askRaise(500));
     int clicks = 0;
-    EXPECT_FALSE(platform::bringRunningGameForward(lonely, [&clicks] { ++clicks; }));
+    EXPECT_FALSE(plat::bringRunningGameForward(lonely, [&clicks] { ++clicks; }));
     EXPECT_EQ(clicks, 0);
 }
 
 TEST(SingleInstance, LockFileLiesInAPrivateFolder) {
-    platform::SingleInstance guard(uniqueName(), QStringLiteral("x11:0"));
+    plat::SingleInstance guard(uniqueName(), QStringLiteral("x11:0"));
     ASSERT_TRUE(guard.acquire());
     ASSERT_TRUE(guard.guarded());
     const QFileInfo lock(guard.lockPath());
@@ -144,11 +144,11 @@ TEST(SingleInstance, DisplayScopeIgnoresTheScreenNumber) {
     const bool had = qEnvironmentVariableIsSet("DISPLAY");
     const QByteArray saved = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":42.0");
-    const QString withScreen = platform::SingleInstance::currentDisplayScope();
+    const QString withScreen = plat::SingleInstance::currentDisplayScope();
     qputenv("DISPLAY", ":42");
-    const QString without = platform::SingleInstance::currentDisplayScope();
+    const QString without = plat::SingleInstance::currentDisplayScope();
     qputenv("DISPLAY", ":43");
-    const QString other = platform::SingleInstance::currentDisplayScope();
+    const QString other = plat::SingleInstance::currentDisplayScope();
     if (had) {
         qputenv("DISPLAY", saved);
     } else {

@@ -13,7 +13,7 @@ namespace {
 TEST(UserName, IsTheEffectiveUsersAccountName) {
     const passwd* pw = ::getpwuid(::geteuid());
     ASSERT_NE(pw, nullptr);
-    EXPECT_EQ(platform::userName(), QString::fromLocal8Bit(pw->pw_name));
+    EXPECT_EQ(plat::userName(), QString::fromLocal8Bit(pw->pw_name));
 }
 
 class VersionFile : public testing::Test {
@@ -47,18 +47,17 @@ TEST_F(VersionFile, LabelTextIsTheFirstThreeCharacters) {
         {QByteArray(), QString()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::GetmyVersion(write(c.content)), c.expected) << c.content.constData();
+        EXPECT_EQ(plat::GetmyVersion(write(c.content)), c.expected) << c.content.constData();
     }
 }
 
 TEST_F(VersionFile, MissingFileHasNoVersion) {
-    EXPECT_FALSE(platform::fileVersion(dir_.filePath(QStringLiteral("absent"))).has_value());
-    EXPECT_EQ(platform::GetmyVersion(dir_.filePath(QStringLiteral("absent"))), QString());
+    EXPECT_FALSE(plat::fileVersion(dir_.filePath(QStringLiteral("absent"))).has_value());
+    EXPECT_EQ(plat::GetmyVersion(dir_.filePath(QStringLiteral("absent"))), QString());
 }
 
 TEST_F(VersionFile, ReadsAllFourParts) {
-    const auto v =
-        platform::fileVersion(write(QByteArray("xxVORLO-FILEVERSION:4.31.2.65535\0", 33)));
+    const auto v = plat::fileVersion(write(QByteArray("xxVORLO-FILEVERSION:4.31.2.65535\0", 33)));
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->major, 4u);
     EXPECT_EQ(v->minor, 31u);

@@ -1,12 +1,12 @@
 // The main window and the notice dialog on Qt's offscreen platform: real
 // elements, real input through Qt Test, the settings in a temporary folder
 // and a sound output that only records what it is asked to play.
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/soundplayer.h"
 #include "resources/resources.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 #include "table/Unit1.h"
 #include "table/Unit2.h"
 #include "table/formresize.h"
@@ -63,12 +63,12 @@ QByteArray tinyWave(int frames) {
 
 struct Played {
     QString name;
-    platform::PlayMode mode;
+    plat::PlayMode mode;
 };
 
-class RecordingOutput : public platform::SoundOutput {
+class RecordingOutput : public plat::SoundOutput {
 public:
-    void play(std::shared_ptr<const platform::WaveClip> clip, platform::PlayMode mode) override {
+    void play(std::shared_ptr<const plat::WaveClip> clip, plat::PlayMode mode) override {
         const int index = int(clip->pcm.size() / 2) - 1;
         played.push_back({soundNames.value(index), mode});
     }
@@ -84,14 +84,14 @@ protected:
         writeSettings("[Setup]\nPRZ=1.5\nTon=1\n");
         bl = std::make_unique<scores::UnitBL>(dir.path(), QLocale::c());
         faktor = bl->BLLesen();
-        sounds = std::make_unique<SoundEffects>(
+        sounds = std::make_unique<table::SoundEffects>(
             output, [this] { return bl->BLTon; },
             [](QStringView name) {
                 const qsizetype i = soundNames.indexOf(name.toString().toLower());
                 return i < 0 ? QByteArray() : tinyWave(int(i) + 1);
             });
-        form = std::make_unique<TForm1>(faktor, *bl, *sounds);
-        form2 = std::make_unique<TForm2>([this] { form->endProgram(); });
+        form = std::make_unique<table::TForm1>(faktor, *bl, *sounds);
+        form2 = std::make_unique<table::TForm2>([this] { form->endProgram(); });
         form->setNotice(form2.get());
     }
     void TearDown() override {
@@ -128,9 +128,9 @@ protected:
     std::unique_ptr<scores::UnitBL> bl;
     float faktor = 1.5f;
     RecordingOutput output;
-    std::unique_ptr<SoundEffects> sounds;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<table::SoundEffects> sounds;
+    std::unique_ptr<table::TForm1> form;
+    std::unique_ptr<table::TForm2> form2;
 };
 
 TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
@@ -169,7 +169,7 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     // Creation starts "anf" in the background.
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"anf"_qs);
-    EXPECT_EQ(output.played.front().mode, platform::PlayMode::Async);
+    EXPECT_EQ(output.played.front().mode, plat::PlayMode::Async);
 }
 
 TEST_F(MainWindow, FirstShowingSetsTheSoundSwitchAndPlaysTheStartSound) {
@@ -180,7 +180,7 @@ TEST_F(MainWindow, FirstShowingSetsTheSoundSwitchAndPlaysTheStartSound) {
     EXPECT_EQ(form->lsp->hint(), u"Ton (ein)"_qs);
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.back().name, u"anf"_qs);
-    EXPECT_EQ(output.played.back().mode, platform::PlayMode::Sync);
+    EXPECT_EQ(output.played.back().mode, plat::PlayMode::Sync);
 }
 
 TEST_F(MainWindow, SoundSwitchFlipsWithAnyButtonAndShowsItsState) {
@@ -265,7 +265,7 @@ TEST_F(MainWindow, CloseButtonPressMovesItAndReleaseEndsTheProgram) {
     QTest::mouseRelease(form->aus, Qt::RightButton, {}, QPoint(20, 20));
     EXPECT_EQ(form->aus->pos(), at);
     EXPECT_EQ(output.played.back().name, u"ende"_qs);
-    EXPECT_EQ(output.played.back().mode, platform::PlayMode::Sync);
+    EXPECT_EQ(output.played.back().mode, plat::PlayMode::Sync);
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form->isVisible());
     // The settings are written when the window goes.
@@ -316,7 +316,7 @@ TEST_F(MainWindow, RestoreAfterMinimisingClicksAndReleasesTheDeal) {
     EXPECT_FALSE(form->spiel().Stp);
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"click"_qs);
-    EXPECT_EQ(output.played.front().mode, platform::PlayMode::Sync);
+    EXPECT_EQ(output.played.front().mode, plat::PlayMode::Sync);
 }
 
 TEST_F(MainWindow, ActivationTilesBlueAndDeactivationGrey) {
@@ -435,7 +435,7 @@ TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
     EXPECT_TRUE(samePicture(form->Image1->picture().copy(0, 0, 80, 80), res::bitmap(u"hig")));
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"karten"_qs);
-    EXPECT_EQ(output.played.front().mode, platform::PlayMode::Loop);
+    EXPECT_EQ(output.played.front().mode, plat::PlayMode::Loop);
     EXPECT_TRUE(form->spiel().Fertig);
     EXPECT_EQ(form->spiel().aoil.size(), 24u);
     // Every pyramid card lies at its slot.
@@ -471,7 +471,7 @@ TEST_F(MainWindow, BusyPointerShowsOverEveryElement) {
 
 TEST(NoticeDialog, ShowsTheLibraryNoticeCentredAtItsPictureSize) {
     bool ended = false;
-    TForm2 notice([&ended] { ended = true; });
+    table::TForm2 notice([&ended] { ended = true; });
     EXPECT_EQ(notice.size(), QSize(335, 200));
     EXPECT_EQ(notice.start->geometry(), QRect(112, 144, 113, 41));
     EXPECT_TRUE(notice.windowFlags() & Qt::FramelessWindowHint);

@@ -1,4 +1,4 @@
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 
 #include "platform/gdi.h"
 
@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <cstdlib>
 #include <limits>
+
+namespace controls {
 
 using namespace plat;
 
@@ -495,3 +497,5 @@ void TFarbButton::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
     Paint(canvas);
 }
+
+} // namespace controls

@@ -14,10 +14,10 @@
 //
 // Every read and write goes to the file key by key; nothing of it is kept
 // between calls except what the display shows. A failed write throws
-// profile::WriteError ("In <file> kann nicht geschrieben werden"), which the
-// application's event dispatch (platform::Application) shows and survives.
+// plat::WriteError ("In <file> kann nicht geschrieben werden"), which the
+// application's event dispatch (plat::Application) shows and survives.
 // Outside an event, as in the main window's destructor that calls
-// BLSchreiben, run the step through platform::Application::guarded, so the
+// BLSchreiben, run the step through plat::Application::guarded, so the
 // error is shown the same way and the program still ends.
 
 #include "platform/colour.h"

@@ -8,9 +8,9 @@
 // on its own (in tests, or before the table window exists). The list lives in
 // the UnitBL it is given, which must outlive the window.
 
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "platform/elements.h"
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 
 #include <QImage>
 #include <QStringView>
@@ -35,7 +35,7 @@ public:
     ~TForm3() override;
 
     // The end of a game: shows the window, then enters pu under `usr`. A
-    // failed write of the list throws profile::WriteError after the display
+    // failed write of the list throws plat::WriteError after the display
     // has changed.
     void gameEnded(const QString& usr);
     // Hides the window (a new game starts, or "Schließen").
@@ -50,10 +50,10 @@ public:
 
     // --- Controls, in creation order (bottom first) ---
     plat::ImageElement* hig = nullptr;
-    TFarbButton* lsch = nullptr;
+    controls::TFarbButton* lsch = nullptr;
     plat::LabelElement* Label1 = nullptr;
     plat::LabelElement* Labela = nullptr;
-    TFarbButton* abbruch = nullptr;
+    controls::TFarbButton* abbruch = nullptr;
 
     // Where the list's panel lies in the window.
     static constexpr int panelLeft = 50;
@@ -64,7 +64,7 @@ protected:
 
 private:
     void createControls();
-    TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
+    controls::TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
     void centreAbbruch();
     void sizeAndPlace(QPoint panel);
 

@@ -1,4 +1,4 @@
-#include "scores/unitbl.h"
+#include "scores/UnitBL.h"
 
 #include "platform/exepath.h"
 #include "platform/profile.h"
@@ -48,23 +48,23 @@ UnitBL::UnitBL(const QString& folder, QLocale locale)
     , locale_(std::move(locale)) {}
 
 UnitBL::UnitBL()
-    : UnitBL(platform::executableFolder()) {}
+    : UnitBL(plat::executableFolder()) {}
 
 float UnitBL::BLLesen() {
-    const profile::IniFile ini(BLPath, locale_);
+    const plat::IniFile ini(BLPath, locale_);
     const double prz = ini.readFloat(section, u"PRZ", defaultFactor);
     BLTon = ini.readBool(section, u"Ton", false);
     return checkedFactor(prz);
 }
 
 void UnitBL::BLSchreiben(float prz) {
-    profile::IniFile ini(BLPath, locale_);
+    plat::IniFile ini(BLPath, locale_);
     ini.writeFloat(section, u"PRZ", static_cast<double>(prz));
     ini.writeBool(section, u"Ton", BLTon);
 }
 
 void UnitBL::lesen() {
-    const profile::IniFile ini(BLPath, locale_);
+    const plat::IniFile ini(BLPath, locale_);
     for (int i = 0; i < rows; ++i) {
         const QString name = ini.readString(section, nameKey(i), placeholderName());
         if (lbln[i]) {
@@ -83,7 +83,7 @@ void UnitBL::schreiben() {
             return;
         }
     }
-    profile::IniFile ini(BLPath, locale_);
+    plat::IniFile ini(BLPath, locale_);
     for (int i = 0; i < rows; ++i) {
         ini.writeString(section, nameKey(i), lbln[i]->caption());
         ini.writeInteger(section, pointsKey(i), BLPu[i]);

@@ -24,6 +24,8 @@
 
 class QPainter;
 
+namespace controls {
+
 class TFarbButton : public plat::Element {
     Q_OBJECT
 public:
@@ -142,3 +144,5 @@ private:
     int Foffsl = 0;
     plat::TColor FontColour = 0; // the base's font colour
 };
+
+} // namespace controls

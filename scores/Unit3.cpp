@@ -1,4 +1,4 @@
-#include "scores/unit3.h"
+#include "scores/Unit3.h"
 
 #include "platform/cursors.h"
 #include "platform/pictures.h"
@@ -22,7 +22,7 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     , bl_(bl)
     , hooks_(std::move(hooks)) {
     if (!hooks_.hibild) {
-        hooks_.hibild = [](QImage& canvas, QStringView name) { ::hibild(canvas, name); };
+        hooks_.hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); };
     }
     setWindowTitle(QStringLiteral("Form3"));
     // Laid out in pixels; the window system must not rescale it.
@@ -68,8 +68,8 @@ void TForm3::createControls() {
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
-TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
-    auto* button = new TFarbButton(this);
+controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
+    auto* button = new controls::TFarbButton(this);
     button->setBounds(left, 197, 140, 50);
     button->setCursorId(cursorClickable);
     button->setschrift({word});

@@ -1,5 +1,5 @@
 // The main window as the rules see it: game::TableOps on the real elements.
-#include "controls/farbbutton.h"
+#include "controls/FarbButton.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "table/Unit1.h"
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+
+namespace table {
 
 using game::Element;
 
@@ -200,3 +202,5 @@ void TForm1::BLEintragen(const std::string& usr, int pu) {
         highScores.enter(QString::fromStdString(usr), pu);
     }
 }
+
+} // namespace table
