@@ -43,22 +43,14 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
                 .hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); },
             });
     Form1.setNotice(&Form2);
+    Form2.setTable(&Form1);
+    Form3.setTable(&Form1);
     Form1.setHighScores(table::TForm1::HighScores{
-        .show =
-            [&Form3] {
-                if (Form3.isVisible()) {
-                    Form3.raise(); // still open from the last game
-                } else {
-                    Form3.show();
-                }
-            },
+        .show = [&Form3] { Form3.Show(); },
         .close = [&Form3] { Form3.Close(); },
         .enter = [&bl](const QString& usr, int pu) { bl.BLEintragen(usr, pu); },
         .release = [&bl] { bl.BLEnde(); },
     });
-    // Both belong to the table: above it, no taskbar entry of their own.
-    plat::belongTo(&Form2, &Form1);
-    plat::belongTo(&Form3, &Form1);
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
     plat::showOnWorkArea(&Form1);

@@ -111,10 +111,30 @@ QPainterPath clubPath() {
         .united(stemPath());
 }
 
-// Built once: joining the shapes is the dearest step of drawing a card.
+// An unshared copy of a path. Drawing a path fills caches inside it, so a
+// path shared by several threads is drawn by each through a copy of its own.
+QPainterPath ownCopy(const QPainterPath& path) {
+    QPainterPath copy;
+    copy.setFillRule(path.fillRule());
+    copy.addPath(path);
+    return copy;
+}
+
+template <size_t N>
+std::array<QPainterPath, N> ownCopies(const std::array<QPainterPath, N>& paths) {
+    std::array<QPainterPath, N> out;
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = ownCopy(paths[i]);
+    }
+    return out;
+}
+
+// Built once: joining the shapes is the dearest step of drawing a card. Each
+// thread that draws cards keeps its own copies.
 const QPainterPath& suitPath(Suit s) {
-    static const std::array<QPainterPath, 4> paths{clubPath(), spadePath(), heartPath(),
+    static const std::array<QPainterPath, 4> built{clubPath(), spadePath(), heartPath(),
                                                    diamondPath()};
+    thread_local const std::array<QPainterPath, 4> paths = ownCopies(built);
     return paths[static_cast<size_t>(s) - 1];
 }
 
@@ -159,9 +179,10 @@ QString rankText(int value) {
     }
 }
 
-// The value in the German way as an outline, built once per value.
+// The value in the German way as an outline, built once per value; each
+// thread keeps its own copies, as with the suit symbols.
 const QPainterPath& rankPath(int value) {
-    static const std::array<QPainterPath, 13> paths = [] {
+    static const std::array<QPainterPath, 13> built = [] {
         QFont font(QStringLiteral("Liberation Serif"));
         font.setBold(true);
         font.setPixelSize(100);
@@ -171,6 +192,7 @@ const QPainterPath& rankPath(int value) {
         }
         return out;
     }();
+    thread_local const std::array<QPainterPath, 13> paths = ownCopies(built);
     return paths[static_cast<size_t>(value - 1)];
 }
 

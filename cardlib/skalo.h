@@ -21,7 +21,8 @@
 //
 // Null: the code is not one of the 53 above, the argument is null, no Qt GUI
 //   application runs in the calling process (the library draws with Qt Gui and
-//   its fonts), or memory ran out. Call it from the GUI thread only.
+//   its fonts), or memory ran out. It may be called from several threads at
+//   once: each call draws into a picture of its own.
 
 #include <cstdint>
 

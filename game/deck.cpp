@@ -1,7 +1,5 @@
 #include "game/deck.h"
 
-#include <cmath>
-
 namespace game {
 
 std::string cardCode(int suit, int value) {
@@ -47,34 +45,6 @@ void dazu(aoi& arr, Element v) {
 void weg(aoi& arr) {
     if (!arr.empty())
         arr.pop_back();
-}
-
-int scaled(int n, float faktor) {
-    // The product of an int and a float is exact in double; nearbyint rounds
-    // halves to even in the default rounding mode.
-    return static_cast<int>(std::nearbyint(static_cast<double>(n) * static_cast<double>(faktor)));
-}
-
-int cut(int n, float faktor) {
-    return static_cast<int>(std::trunc(static_cast<double>(n) * static_cast<double>(faktor)));
-}
-
-Geometry::Geometry(float f)
-    : faktor(f)
-    , breitf(scaled(breit, f))
-    , hochf(scaled(hoch, f))
-    , ab(cut(20, f))
-    , oben(570 - cut(30, f)) {}
-
-Point Geometry::slot(int s, int clientWidth) const {
-    const auto [row, place] = slotPlace(s);
-    const int u = breitf + ab;
-    const int x0 = (clientWidth - 7 * breitf - 6 * ab) / 2;
-    return {x0 + ((7 - row) * u) / 2 + place * u, oben - hd2 * (7 - row)};
-}
-
-int Geometry::pileInset() const {
-    return 6 + static_cast<int>(std::nearbyint((static_cast<double>(faktor) - 1.0) * 6.0));
 }
 
 } // namespace game

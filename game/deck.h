@@ -66,24 +66,4 @@ void dazu(aoi& arr, Element v);
 // Taking from an empty list does nothing.
 void weg(aoi& arr);
 
-// --- geometry from the scale factor ----------------------------------------
-// n * faktor, formed exactly from the single-precision factor; scaled rounds
-// halves to even, cut truncates toward zero.
-int scaled(int n, float faktor);
-int cut(int n, float faktor);
-
-struct Geometry {
-    explicit Geometry(float f);
-    float faktor;
-    int breitf; // card width
-    int hochf;  // card height
-    int ab;     // gap between the cards of a row
-    int oben;   // top edge of the bottom row
-
-    // Top-left corner of pyramid slot s for a given client width.
-    Point slot(int s, int clientWidth) const;
-    // Inset of the pile places from the board's corners.
-    int pileInset() const;
-};
-
 } // namespace game

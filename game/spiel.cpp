@@ -37,11 +37,72 @@ std::string zweistellig(int n) {
 
 } // namespace
 
+// One run of a long action. Every wait of the action goes through it and
+// tells whether the action may go on: not once a newer game has taken the
+// table over, since the cards it would move belong to that game now. While
+// it holds the table, akt keeps card, arrow and board input out and the busy
+// pointer shows; both end with the action, unless a newer game owns them.
+class Spiel::Aktion {
+public:
+    explicit Aktion(Spiel& spiel)
+        : spiel_(spiel)
+        , nummer_(spiel.spiel_) {}
+    Aktion(const Aktion&) = delete;
+    Aktion& operator=(const Aktion&) = delete;
+    ~Aktion() { freigeben(); }
+
+    void halten() {
+        haelt_ = true;
+        spiel_.akt = true;
+        spiel_.ops_.setScreenCursor(busyCursor);
+    }
+    // Ends the hold before the action returns.
+    void freigeben() {
+        if (!haelt_ || !gilt())
+            return;
+        haelt_ = false;
+        spiel_.ops_.setScreenCursor(noCursor);
+        spiel_.akt = false;
+    }
+
+    // The table still belongs to this action's game.
+    [[nodiscard]] bool gilt() const { return spiel_.spiel_ == nummer_; }
+    // ... and that game is still running.
+    [[nodiscard]] bool laeuft() const { return spiel_.lauf && gilt(); }
+
+    // --- waits; each handles events (a sound to its end holds them) ------
+    [[nodiscard]] bool pause(std::uint32_t ms) {
+        game::pause(spiel_.ops_, ms);
+        return gilt();
+    }
+    // A slide finishes at once when the game stops, and stays where it is
+    // when a newer game takes the table over.
+    [[nodiscard]] bool rutsch(Element e, Point wohin, std::uint32_t ps) {
+        game::rutsch(
+            spiel_.ops_, e, wohin, ps, [this] { return spiel_.lauf; }, [this] { return !gilt(); });
+        return gilt();
+    }
+    [[nodiscard]] bool soundBisEnde(const char* name) {
+        spiel_.ops_.sound(name, SoundMode::toEnd, false);
+        return gilt();
+    }
+    // Until fertig() holds or the application quits.
+    [[nodiscard]] bool warte(const std::function<bool()>& fertig) {
+        spiel_.ops_.pumpUntil(nie, [&] { return fertig() || spiel_.ops_.terminating(); });
+        return gilt();
+    }
+
+private:
+    Spiel& spiel_;
+    const unsigned nummer_;
+    bool haelt_ = false;
+};
+
 Spiel::Spiel(TableOps& ops, float faktor, std::string user, Zufall random)
-    : breitf(Geometry(faktor).breitf)
-    , hochf(Geometry(faktor).hochf)
-    , ab(Geometry(faktor).ab)
-    , oben(Geometry(faktor).oben)
+    : breitf(TableGeometry(faktor).breitf)
+    , hochf(TableGeometry(faktor).hochf)
+    , ab(TableGeometry(faktor).ab)
+    , oben(TableGeometry(faktor).oben)
     , usr(std::move(user))
     , ops_(ops)
     , geo_(faktor)
@@ -107,8 +168,8 @@ void Spiel::werte(int i) {
     kart[t].st = i;
 }
 
-void Spiel::anordnen() {
-    const unsigned spiel = spiel_;
+bool Spiel::anordnen() {
+    Aktion zug(*this);
     const int w = ops_.clientWidth();
     auto setLinks = [&](int s) {
         const Links l = coverLinks(s);
@@ -117,21 +178,22 @@ void Spiel::anordnen() {
     };
 
     werte(27);
-    slide(karte[27], geo_.slot(27, w), 10, spiel);
+    if (!zug.rutsch(karte[27], geo_.slot(27, w), 10))
+        return false;
     setLinks(27);
     for (const int s : dealOrder) {
-        if (!laeuft(spiel))
-            return;
+        if (!zug.laeuft())
+            return zug.gilt();
         if (s <= 24)
             setLinks(s);
         werte(s);
         const Element card = karte[static_cast<std::size_t>(s)];
         ops_.bringToFront(card);
         // While the window is inactive the deal holds before its next card.
-        ops_.pumpUntil(nie, [&] { return !Stp || !laeuft(spiel) || ops_.terminating(); });
-        slide(card, geo_.slot(s, w), 10, spiel);
-        if (spiel_ != spiel)
-            return;
+        if (!zug.warte([&] { return !Stp || !zug.laeuft(); }))
+            return false;
+        if (!zug.rutsch(card, geo_.slot(s, w), 10))
+            return false;
         if (s == 26) {
             setLinks(25);
             setLinks(26);
@@ -139,11 +201,7 @@ void Spiel::anordnen() {
     }
     for (int i = pyramidCards; i < cardCount; ++i)
         dazu(aoil, karte[static_cast<std::size_t>(i)]);
-}
-
-void Spiel::slide(Element e, Point wohin, std::uint32_t ps, unsigned spiel) {
-    rutsch(
-        ops_, e, wohin, ps, [this] { return lauf; }, [this, spiel] { return spiel_ != spiel; });
+    return true;
 }
 
 // --- selection and removal -------------------------------------------------
@@ -156,10 +214,7 @@ void Spiel::genClick(Element card) {
     if (kart[t].gsp > 0)
         return;
     if (kart[t].h == 13) {
-        const unsigned spiel = spiel_;
         koenig(card);
-        if (spiel_ == spiel)
-            nn();
         return;
     }
     ++da;
@@ -203,11 +258,11 @@ void Spiel::doit(int w, Element card) {
     ops_.setVisible(frame, true);
 }
 
-void Spiel::vn() {
-    akt = true;
-    ops_.setScreenCursor(busyCursor);
-    pause(ops_, 250);
+bool Spiel::vn(Aktion& aktion) {
+    aktion.halten();
+    const bool weiter = aktion.pause(250);
     beideweg();
+    return weiter;
 }
 
 aoi& Spiel::stapelVon(Element card) {
@@ -222,9 +277,8 @@ void Spiel::nimmWeg(Element card) {
 }
 
 void Spiel::paarWeg() {
-    const unsigned spiel = spiel_;
-    vn();
-    if (spiel_ != spiel || !dx || !d1)
+    Aktion aktion(*this);
+    if (!vn(aktion) || !dx || !d1)
         return;
     const Element a = *dx; // this click
     const Element b = *d1; // the first pick
@@ -238,23 +292,19 @@ void Spiel::paarWeg() {
     const bool aLinks = ops_.left(a) < ops_.left(b);
     const Element links = aLinks ? a : b;
     const Element rechts = aLinks ? b : a;
-    slide(links, {-breitf, ops_.top(links)}, geschw, spiel);
-    if (spiel_ != spiel)
-        return;
-    slide(rechts, {w, ops_.top(rechts)}, geschw, spiel);
-    if (spiel_ != spiel)
+    if (!aktion.rutsch(links, {-breitf, ops_.top(links)}, geschw) ||
+        !aktion.rutsch(rechts, {w, ops_.top(rechts)}, geschw))
         return;
     Ja = true;
     entsperren(a);
     entsperren(b);
-    nn();
+    nn(aktion);
 }
 
 void Spiel::koenig(Element img) {
-    const unsigned spiel = spiel_;
     doit(0, img);
-    vn();
-    if (spiel_ != spiel)
+    Aktion aktion(*this);
+    if (!vn(aktion))
         return;
     nimmWeg(img);
     ops_.sound("los", SoundMode::background, false);
@@ -262,14 +312,14 @@ void Spiel::koenig(Element img) {
     const int w = ops_.clientWidth();
     const Point ziel =
         w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-breitf, ops_.top(img)};
-    slide(img, ziel, geschw, spiel);
-    if (spiel_ != spiel)
+    if (!aktion.rutsch(img, ziel, geschw))
         return;
     entsperren(img);
     Ja = true;
+    nn(aktion);
 }
 
-void Spiel::nn() {
+void Spiel::nn(Aktion& aktion) {
     // A removal that finishes after its game has ended (clock, abort) no
     // longer counts: the score has been entered already, or the table was
     // cleared, and must not change behind the player's back.
@@ -283,8 +333,7 @@ void Spiel::nn() {
             alleblau();
         }
     }
-    ops_.setScreenCursor(noCursor);
-    akt = false;
+    aktion.freigeben();
     p2v();
 }
 
@@ -329,9 +378,8 @@ void Spiel::Image1Click() {
 void Spiel::gendClick(Element sender) {
     if (akt || prf() || !lauf)
         return;
-    const unsigned spiel = spiel_;
-    akt = true;
-    ops_.setScreenCursor(busyCursor);
+    Aktion aktion(*this);
+    aktion.halten();
     beideweg();
     std::optional<Element> c;
     if (sender == Element::pfeil) {
@@ -339,29 +387,24 @@ void Spiel::gendClick(Element sender) {
             c = aoil.back();
     } else {
         c = sender;
-        pause(ops_, 100);
-        if (spiel_ != spiel)
+        if (!aktion.pause(100))
             return;
     }
     if (c && istStapelkarte(*c) && ops_.left(*c) == stelle.x && ops_.top(*c) == stelle.y) {
         ops_.bringToFront(*c);
         ops_.sound("zsch", SoundMode::background, false);
-        slide(*c, stelle2, geschw, spiel);
-        if (spiel_ != spiel)
+        if (!aktion.rutsch(*c, stelle2, geschw))
             return;
         zurechts();
         p2v();
     }
-    ops_.setScreenCursor(noCursor);
-    akt = false;
 }
 
 void Spiel::zusClick() {
     if (akt || prf() || !lauf)
         return;
-    const unsigned spiel = spiel_;
-    ops_.sound("arrow", SoundMode::toEnd, false);
-    if (spiel_ == spiel)
+    Aktion zug(*this);
+    if (zug.soundBisEnde("arrow"))
         gendClick(Element::pfeil);
 }
 
@@ -375,18 +418,19 @@ void Spiel::zurechts() {
 void Spiel::pfeil2Click() {
     if (akt || aoir.empty() || !lauf)
         return;
-    const unsigned spiel = spiel_;
-    akt = true;
-    ops_.sound("arrow", SoundMode::toEnd, false);
-    ops_.setScreenCursor(busyCursor);
+    Aktion aktion(*this);
+    // No event is handled while a sound plays to its end, so the hold can
+    // begin after it.
+    if (!aktion.soundBisEnde("arrow"))
+        return;
+    aktion.halten();
     ops_.sound("karten", SoundMode::loop, false);
     beideweg();
     // The waste's top card goes back first and ends lowest.
     for (auto x = aoir.size(); x-- > 0;) {
         const Element card = aoir[x];
         ops_.bringToFront(card);
-        slide(card, stelle, 4, spiel);
-        if (spiel_ != spiel)
+        if (!aktion.rutsch(card, stelle, 4))
             return;
         dazu(aoil, card);
     }
@@ -395,8 +439,6 @@ void Spiel::pfeil2Click() {
     ops_.setVisible(Element::pfeil2, false);
     Ja = false;
     ops_.sound(nullptr, SoundMode::background, false);
-    ops_.setScreenCursor(noCursor);
-    akt = false;
 }
 
 void Spiel::p2v() {
@@ -453,9 +495,9 @@ void Spiel::startClick() {
 }
 
 void Spiel::neuesSpiel() {
-    const unsigned spiel = ++spiel_;
+    ++spiel_;
+    Aktion aktion(*this);
     lauf = true;
-    akt = true;
     Fertig = false;
     ops_.setVisible(Element::txt, false);
     ops_.setVisible(Element::schrift, true);
@@ -466,7 +508,7 @@ void Spiel::neuesSpiel() {
     ops_.setStartWords("Abbruch");
     ops_.setStartColour(frb2);
     ops_.repaintStart();
-    ops_.setScreenCursor(busyCursor);
+    aktion.halten();
     pu = 0;
     puv = 100;
     sekunden = 0;
@@ -477,11 +519,7 @@ void Spiel::neuesSpiel() {
     ops_.setFontColour(Element::Label2, gelb);
     zufall();
     legeStapel();
-    pause(ops_, 100);
-    if (spiel_ != spiel)
-        return;
-    anordnen();
-    if (spiel_ != spiel)
+    if (!aktion.pause(100) || !anordnen())
         return; // a newer game has taken the table over
     ops_.setVisible(Element::rck, false);
     if (lauf) {
@@ -491,17 +529,14 @@ void Spiel::neuesSpiel() {
     }
     ops_.sound(nullptr, SoundMode::background, false);
     Fertig = true;
-    ops_.setScreenCursor(noCursor);
-    akt = false;
 }
 
 // The pile places from the board's bounds, then every card face up on the
 // stock under the card back.
 void Spiel::legeStapel() {
     const Rect b = ops_.bounds(Element::brett);
-    const int e = geo_.pileInset();
-    stelle = {b.left + e, b.top + e};
-    stelle2 = {b.right() - e - breitf, b.top + e};
+    stelle = geo_.stelle(b);
+    stelle2 = geo_.stelle2(b);
     ops_.setVisible(Element::brett, true);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);
@@ -549,7 +584,7 @@ void Spiel::abbrechen() {
 void Spiel::alleblau() {
     if (ende)
         return; // a game ends once
-    const unsigned spiel = spiel_;
+    Aktion zug(*this);
     ende = true;
     ops_.setTimerInterval(Timer::Timer3, 0);
     lauf = false;
@@ -557,8 +592,7 @@ void Spiel::alleblau() {
     for (const Element card : karte)
         ops_.setCursor(card, idleCursor);
     ops_.kursor();
-    pause(ops_, 200);
-    if (spiel_ != spiel) {
+    if (!zug.pause(200)) {
         // The next game was started during the pause: it owns the arrows and
         // the sound now; only the score of this one is still to be entered.
         ops_.BLEintragen(usr, endpunkte);
@@ -567,8 +601,10 @@ void Spiel::alleblau() {
     ops_.sound("f3", SoundMode::background, false);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);
-    if (puakt)
-        ops_.pumpUntil(nie, [&] { return !puakt || ops_.terminating(); });
+    if (puakt && !zug.warte([&] { return !puakt; })) {
+        ops_.BLEintragen(usr, endpunkte);
+        return;
+    }
     if (!ende) {
         // The start button cleared the table during the closing pause: the
         // score still counts, but the cleared table stays as it is.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/deck.h"
+#include "game/layout.h"
 #include "game/table_ops.h"
 
 #include <array>
@@ -44,7 +45,9 @@ public:
     void zufall();
     void beideweg();
     bool prf() const;
-    void anordnen();
+    // Deals the pyramid. False when a newer game took the table over
+    // meanwhile: the caller must then leave the table alone.
+    [[nodiscard]] bool anordnen();
     void doit(int w, Element card);
     void entsperren(Element img);
     void zurechts();
@@ -64,7 +67,7 @@ public:
     bool istStapelkarte(Element card) const { return lage(card) >= pyramidCards; }
     // Counts the games started; an action whose game has been replaced stops.
     unsigned spielNummer() const { return spiel_; }
-    const Geometry& geometrie() const { return geo_; }
+    const TableGeometry& geometrie() const { return geo_; }
     TableOps& table() const { return ops_; }
 
     // --- state, under the names the window and the tests know --------------
@@ -103,21 +106,21 @@ public:
     const std::string usr;
 
 private:
+    class Aktion;
+
     void neuesSpiel();
     void abbrechen();
     void legeStapel();
     void werte(int i);
     void koenig(Element img);
-    void vn();
-    void nn();
+    [[nodiscard]] bool vn(Aktion& aktion);
+    void nn(Aktion& aktion);
     void paarWeg();
     void nimmWeg(Element card);
     aoi& stapelVon(Element card);
-    bool laeuft(unsigned spiel) const { return lauf && spiel_ == spiel; }
-    void slide(Element e, Point wohin, std::uint32_t ps, unsigned spiel);
 
     TableOps& ops_;
-    Geometry geo_;
+    TableGeometry geo_;
     Zufall random_;
     std::array<int, cardCount> lage_{};
     unsigned spiel_ = 0;

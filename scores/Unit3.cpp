@@ -2,10 +2,12 @@
 
 #include "platform/cursors.h"
 #include "platform/pictures.h"
+#include "platform/windowroles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace scores {
 namespace {
@@ -89,12 +91,21 @@ controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor co
     return button;
 }
 
-void TForm3::gameEnded(const QString& usr) {
+void TForm3::setTable(QWidget* table) {
+    table_ = table;
+    plat::belongTo(this, table->window());
+}
+
+void TForm3::Show() {
     if (isVisible()) {
         raise(); // still open from the last game: only brought to the front
     } else {
         show();
     }
+}
+
+void TForm3::gameEnded(const QString& usr) {
+    Show();
     bl_.BLEintragen(usr, hooks_.pu ? hooks_.pu() : 0);
 }
 

@@ -13,6 +13,7 @@
 #include "scores/UnitBL.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringView>
 #include <QWidget>
 #include <functional>
@@ -34,6 +35,14 @@ public:
     TForm3(UnitBL& bl, Hooks hooks, QWidget* parent = nullptr);
     ~TForm3() override;
 
+    // The table window the list stands over and belongs to: a window
+    // manager keeps the list above it, gives it no taskbar entry of its own
+    // and it goes and comes back with the table. Unset, the list is a window
+    // of its own. Before the first showing.
+    void setTable(QWidget* table);
+    // Shows the window over the table, or only raises it when it is still
+    // open from the last game.
+    void Show();
     // The end of a game: shows the window, then enters pu under `usr`. A
     // failed write of the list throws plat::WriteError after the display
     // has changed.
@@ -70,6 +79,7 @@ private:
 
     UnitBL& bl_;
     Hooks hooks_;
+    QPointer<QWidget> table_;
 };
 
 } // namespace scores

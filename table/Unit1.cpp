@@ -1,17 +1,18 @@
 #include "table/Unit1.h"
 
+#include "game/layout.h"
 #include "game/slide.h"
 #include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tiled_image.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
 #include "table/buttons.h"
-#include "table/formresize.h"
 #include "table/sound.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,18 @@ constexpr CursorResource cursorResources[] = {{blau, u"blau"}, {gelb, u"gelb"}, 
 
 QImage picture(const char* name) {
     return res::bitmap(QString::fromLatin1(name));
+}
+
+game::Size sizeOf(const QSize& s) {
+    return {s.width(), s.height()};
+}
+
+QSize qSize(game::Size s) {
+    return {s.width, s.height};
+}
+
+QRect qRect(const game::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
 }
 
 } // namespace
@@ -88,7 +101,8 @@ void TForm1::createStoredForm() {
     plat::setCursorId(this, blau);
     resize(707, 552);
 
-    Image1 = image(nullptr, false, false, blau);
+    Image1 = new plat::TiledImage(this);
+    Image1->setCursorId(blau);
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
     obenm = image("obenm", false, false, blau);
     obenm->setStretch(true);
@@ -231,14 +245,16 @@ void TForm1::showVersion() {
     Label9->setCaption(QString());
 }
 
-// The board and its arrows keep their pictures, stretched to the scaled size.
+// The board and its arrows keep their pictures, stretched to the size the
+// layout gives them.
 void TForm1::scaleBoard() {
-    for (plat::ImageElement* e : {brett, pfeil, pfeil2}) {
-        const int w = table::scaled(e->width(), faktor_);
-        const int h = table::scaled(e->height(), faktor_);
+    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
+    const std::pair<plat::ImageElement*, game::Rect> sized[] = {
+        {brett, l.brett}, {pfeil, l.pfeil}, {pfeil2, l.pfeil2}};
+    for (const auto& [e, r] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
-        e->resize(w, h);
+        e->resize(r.width, r.height);
     }
 }
 
@@ -281,12 +297,10 @@ void TForm1::createCards() {
         r->setAutoSize(true);
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
-        const int w = table::scaled(r->width(), faktor_);
-        const int h = table::scaled(r->height(), faktor_);
         r->setAutoSize(false);
         r->setCursorId(gelb);
         r->setStretch(true);
-        r->resize(w, h);
+        r->resize(qSize(rules->geometrie().rahmen));
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -310,36 +324,48 @@ TForm1::~TForm1() {
 
 // --- layout ------------------------------------------------------------------
 
+// What the layout takes from the elements as they stand: their sizes (the
+// board and the arrows at their pictures' size), the labels as sized to their
+// text, and the tops it leaves alone.
+game::TableParts TForm1::tableParts() const {
+    game::TableParts p;
+    p.aus = sizeOf(aus->size());
+    p.min = sizeOf(min->size());
+    p.lsp = sizeOf(lsp->size());
+    p.ausTop = aus->y();
+    p.minTop = min->y();
+    p.lspTop = lsp->y();
+    p.obenl = sizeOf(obenl->size());
+    p.obenr = sizeOf(obenr->size());
+    p.obenmHeight = obenm->height();
+    p.sym = sizeOf(sym->size());
+    p.brett = sizeOf(brett->picture().size());
+    p.pfeil = sizeOf(pfeil->picture().size());
+    p.start = sizeOf(start->size());
+    p.schrift = sizeOf(schrift->size());
+    p.txt = sizeOf(txt->size());
+    p.txtTop = txt->y();
+    p.pub = sizeOf(pub->size());
+    p.pulb = sizeOf(pulb->size());
+    p.Lwert = sizeOf(Lwert->size());
+    p.LZeit = sizeOf(LZeit->size());
+    return p;
+}
+
 void TForm1::FormResize() {
     if (txt == nullptr) {
         return; // the stored form is not complete yet
     }
-    table::TableBounds b{
-        aus->geometry(),   obenl->geometry(),   obenm->geometry(),  obenr->geometry(),
-        min->geometry(),   brett->geometry(),   pfeil->geometry(),  pfeil2->geometry(),
-        start->geometry(), schrift->geometry(), lsp->geometry(),    pub->geometry(),
-        puy->geometry(),   pulb->geometry(),    puly->geometry(),   Lwert->geometry(),
-        LZeit->geometry(), Label1->geometry(),  Label2->geometry(), txt->geometry()};
-    b = table::FormResize(b, width(), height(), faktor_);
-    aus->setGeometry(b.aus);
-    obenr->setGeometry(b.obenr);
-    obenm->setGeometry(b.obenm);
-    min->setGeometry(b.min);
-    brett->setGeometry(b.brett);
-    pfeil->setGeometry(b.pfeil);
-    pfeil2->setGeometry(b.pfeil2);
-    start->setGeometry(b.start);
-    schrift->setGeometry(b.schrift);
-    lsp->setGeometry(b.lsp);
-    pub->setGeometry(b.pub);
-    puy->setGeometry(b.puy);
-    pulb->setGeometry(b.pulb);
-    puly->setGeometry(b.puly);
-    Lwert->setGeometry(b.Lwert);
-    LZeit->setGeometry(b.LZeit);
-    Label1->setGeometry(b.Label1);
-    Label2->setGeometry(b.Label2);
-    txt->setGeometry(b.txt);
+    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
+    const std::pair<QWidget*, const game::Rect&> placed[] = {
+        {aus, l.aus},         {obenr, l.obenr},   {obenm, l.obenm},   {min, l.min},
+        {brett, l.brett},     {pfeil, l.pfeil},   {pfeil2, l.pfeil2}, {start, l.start},
+        {schrift, l.schrift}, {lsp, l.lsp},       {pub, l.pub},       {puy, l.puy},
+        {pulb, l.pulb},       {puly, l.puly},     {Lwert, l.Lwert},   {LZeit, l.LZeit},
+        {Label1, l.Label1},   {Label2, l.Label2}, {txt, l.txt}};
+    for (const auto& [element, r] : placed) {
+        element->setGeometry(qRect(r));
+    }
     if (txt->geometry().intersects(start->geometry())) {
         txt->stackUnder(start); // the button stays clickable
     }
@@ -354,14 +380,15 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// The background element repeats the texture itself; the textures are read
+// once, so switching between them is only a repaint.
 void TForm1::tileBackground(const char* name) {
     texture = name;
-    if (background.size() != size()) {
-        background = QImage(size(), QImage::Format_RGB888);
-        background.fill(Qt::white);
+    QPixmap& tile = textures[QLatin1String(name)];
+    if (tile.isNull()) {
+        tile = QPixmap::fromImage(picture(name));
     }
-    plat::hibild(background, QString::fromLatin1(name));
-    Image1->setPicture(background);
+    Image1->setTile(tile);
 }
 
 // --- showing, activation, restore --------------------------------------------

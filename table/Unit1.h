@@ -4,18 +4,22 @@
 // rules move. The rules (game::Spiel) reach it only through game::TableOps,
 // which this window implements with its real elements.
 
+#include "game/layout.h"
 #include "game/spiel.h"
 #include "game/table_ops.h"
 #include "platform/elements.h"
+#include "platform/tiled_image.h"
 #include "table/cardpictures.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace controls {
@@ -90,7 +94,7 @@ public:
     plat::Element* element(game::Element e) const;
 
     // The window's elements, under the names of its stored form.
-    plat::ImageElement* Image1 = nullptr;
+    plat::TiledImage* Image1 = nullptr;
     plat::ImageElement* aus = nullptr;
     plat::ImageElement* obenm = nullptr;
     plat::ImageElement* obenl = nullptr;
@@ -172,6 +176,7 @@ private:
     void registerCursors();
     void placeTitleStrip();
     void createCards();
+    game::TableParts tableParts() const;
     plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
     plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
                               int cursorId);
@@ -193,7 +198,7 @@ private:
     std::unique_ptr<plat::Cursors> cursors;
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
-    QImage background; // Image1's picture: the tiled table, client-sized
+    std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
     // "hig" until the application has really been deactivated.
     const char* texture = "hig";
     QElapsedTimer clock;

@@ -2,6 +2,7 @@
 
 #include "platform/cursors.h"
 #include "platform/elements.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "table/buttons.h"
 
@@ -27,6 +28,10 @@ TForm2::TForm2(std::function<void()> endProgram)
                        plat::pixelFont(QStringLiteral("Arial"), 19, false), 16776701);
     start->onClick = [this](plat::Element*) { startClick(); };
     setFixedSize(Image1->size());
+}
+
+void TForm2::setTable(QWidget* table) {
+    plat::belongTo(this, table);
 }
 
 void TForm2::centre() {

@@ -1,6 +1,7 @@
 #include "table/cardpictures.h"
 
 #include "platform/pictures.h"
+#include "platform/workers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,14 +103,18 @@ bool CardLibrary::laden(const QString& w) {
     holkarte = reinterpret_cast<THOL>(Zeiger);
     // Every face is asked for once now, so that a later miss has a stand-in
     // and a library that cannot draw the whole deck is refused at the start.
-    for (const QString& code : allCardCodes()) {
-        QImage picture = ask(code);
-        if (picture.isNull()) {
+    // The library draws each picture on its own, so they are drawn and read
+    // side by side on the worker threads.
+    const std::vector<QString> codes = allCardCodes();
+    std::vector<QImage> pictures(codes.size());
+    plat::parallelFor(codes.size(), [&](std::size_t i) { pictures[i] = ask(codes[i]); });
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (pictures[i].isNull()) {
             holkarte = nullptr;
             lastGood.clear();
             return false;
         }
-        lastGood[code] = std::move(picture);
+        lastGood[codes[i]] = std::move(pictures[i]);
     }
     return true;
 }

@@ -34,7 +34,9 @@ struct Table {
         // The pyramid as dealt, and the stock.
         for (int i = 0; i < game::cardCount; ++i) {
             const game::Element card = game::cardElement(i);
-            form.bilder(card, "1" + std::string(1, "123456789ABCD"[i % 13]), 71, 96, 1);
+            std::string code = "1";
+            code += "123456789ABCD"[i % 13];
+            form.bilder(card, code, 71, 96, 1);
             form.setVisible(card, true);
             const int row = i < 7 ? 0 : i < 13 ? 1 : i < 18 ? 2 : i < 22 ? 3 : 4;
             form.setLeft(card, 600 + (i % 7) * 136 + row * 68);

@@ -3,10 +3,12 @@
 #include "table/cardpictures.h"
 
 #include <QSet>
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <queue>
+#include <thread>
 
 namespace {
 
@@ -153,6 +155,54 @@ TEST_F(Skalo, CourtCardsArePicturesNotLetters) {
             }
         }
         EXPECT_LT(differing, cardlib::skaloWidth * cardlib::skaloHeight / 50);
+    }
+}
+
+// The loader asks for all pictures side by side on worker threads: threads
+// that start drawing at the same moment get exactly the pictures one thread
+// gets alone.
+TEST_F(Skalo, DrawsTheSamePicturesFromSeveralThreadsAtOnce) {
+    const std::vector<QString> codes = table::allCardCodes();
+    const auto file = [this](const QString& code) {
+        const std::u16string text = code.toStdU16String();
+        unsigned char* block = holkarte(text.c_str());
+        if (block == nullptr) {
+            return QByteArray();
+        }
+        const quint32 size = quint32(block[2]) | quint32(block[3]) << 8 | quint32(block[4]) << 16 |
+                             quint32(block[5]) << 24;
+        QByteArray bytes(reinterpret_cast<const char*>(block), qsizetype(size));
+        std::free(block);
+        return bytes;
+    };
+    std::vector<QByteArray> alone;
+    for (const QString& code : codes) {
+        alone.push_back(file(code));
+        ASSERT_FALSE(alone.back().isEmpty()) << code.toStdString();
+    }
+    constexpr size_t threadCount = 8;
+    std::vector<std::vector<QByteArray>> drawn(threadCount, std::vector<QByteArray>(codes.size()));
+    std::atomic<size_t> ready = 0;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready < threadCount) {
+            }
+            // Each thread in another order, so different cards meet.
+            for (size_t n = 0; n < codes.size(); ++n) {
+                const size_t i = (n + t * 7) % codes.size();
+                drawn[t][i] = file(codes[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (size_t t = 0; t < threadCount; ++t) {
+        for (size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(drawn[t][i], alone[i]) << "thread " << t << ", " << codes[i].toStdString();
+        }
     }
 }
 

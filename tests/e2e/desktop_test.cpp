@@ -2,8 +2,8 @@
 // tint2 panel at the bottom, so the work area is smaller than the screen and
 // the window manager decides about focus, stacking, taskbar entries and
 // iconified windows.
+#include "game/layout.h"
 #include "resources/resources.h"
-#include "table/formresize.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -32,29 +32,19 @@ double tileShare(const QImage& shot, QPoint at, const QImage& texture) {
     return double(same) / (tile.width() * tile.height());
 }
 
-// Where the layout puts the title-strip buttons, the board arrow and the
-// start button on a client of this size at faktor 1.5.
-table::TableBounds layoutOn(QSize client) {
-    constexpr float faktor = 1.5f;
-    const auto size = [](const char* name) {
-        return res::bitmap(QString::fromLatin1(name)).size();
-    };
-    const auto scaled = [&](const char* name) {
-        const QSize s = size(name);
-        return QSize(table::scaled(s.width(), faktor), table::scaled(s.height(), faktor));
-    };
-    table::TableBounds b;
-    b.aus = QRect(QPoint(0, 10), size("aus"));
-    b.min = QRect(QPoint(0, 10), size("min"));
-    b.lsp = QRect(QPoint(0, 10), size("lspo"));
-    b.obenl = b.obenm = b.obenr = QRect(QPoint(0, 0), size("obenm"));
-    b.brett = QRect(QPoint(), scaled("brett"));
-    b.pfeil = b.pfeil2 = QRect(QPoint(), scaled("pfeil"));
-    b.start = QRect(0, 0, 140, 50);
-    b.schrift = QRect(QPoint(), size("schrift"));
-    b.txt = QRect(QPoint(0, 175), size("txt"));
-    return table::FormResize(b, client.width(), client.height(), faktor);
+QRect q(const game::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
 }
+
+// Where the table's elements lie, in screen coordinates, on a work area.
+struct TableOnScreen {
+    explicit TableOnScreen(QRect area)
+        : at(area.topLeft())
+        , layout(game::layOut(area.width(), area.height(), 1.5f)) {}
+    QRect operator()(const game::Rect& r) const { return q(r).translated(at); }
+    QPoint at;
+    game::TableLayout layout;
+};
 
 bool contains(const std::vector<QString>& list, const QString& id) {
     return std::find(list.begin(), list.end(), id) != list.end();
@@ -68,7 +58,7 @@ protected:
         desktop = std::make_unique<Desktop>(*x);
         ASSERT_TRUE(desktop->ready()) << "openbox and tint2 did not come up";
         area = desktop->workArea();
-        layout = layoutOn(area.size());
+        on = std::make_unique<TableOnScreen>(area);
     }
     void launch(std::optional<QByteArray> settings = quietSettings) {
         install = std::make_unique<Installation>(Installation::Options{.settings = settings});
@@ -88,7 +78,9 @@ protected:
         x->tool(QStringLiteral("xdotool"),
                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), table});
     }
-    // Clicks a point of the table, given in its client coordinates.
+    // Clicks an element of the table, or a point of it in its client
+    // coordinates.
+    void click(const game::Rect& e) { x->click((*on)(e).center()); }
     void click(QPoint client) { x->click(area.topLeft() + client); }
     bool ended(std::chrono::milliseconds limit = 15s) {
         return process->state() == QProcess::NotRunning ||
@@ -97,16 +89,16 @@ protected:
     // Deals and turns the whole stock by the arrow: a game without a
     // removal ends when the stock is used up, and the list shows. Its id.
     QString playToTheEnd() {
-        click(layout.start.center());
+        click(on->layout.start);
         // The deal is over once the score shows.
         const QRect score = QRect(40, 140, 400, 60).translated(area.topLeft());
         pollUntil([&] { return countColour(x->screenshot(), score, qRgb(0xFF, 0xFF, 0x00)) > 100; },
                   30s);
-        const QRect board = layout.brett.translated(area.topLeft());
+        const QRect board = (*on)(on->layout.brett);
         QString list;
         for (int click = 0; click < 60 && list.isEmpty(); ++click) {
             const QImage before = x->screenshot().copy(board);
-            x->click(area.topLeft() + layout.pfeil.center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
+            x->click((*on)(on->layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
             // A click while the last turn still slides is ignored: wait for
             // this one to show before the next.
             pollUntil([&] { return x->screenshot().copy(board) != before; }, 1500ms);
@@ -142,7 +134,7 @@ protected:
     QProcess* process = nullptr;
     QString table;
     QRect area;
-    table::TableBounds layout;
+    std::unique_ptr<TableOnScreen> on;
 };
 
 TEST_F(OnADesktop, TheTableCoversTheWorkAreaBlueFromItsFirstFrameAndCarriesItsIdentity) {
@@ -202,7 +194,7 @@ TEST_F(OnADesktop, TheListBelongsToTheTableAndGoesAndComesBackWithIt) {
     EXPECT_GT(at(list), at(table)) << "the list fell behind the table";
 
     // The own minimise button iconifies the table, and the list goes too.
-    click(layout.min.center());
+    click(on->layout.min);
     EXPECT_TRUE(pollUntil([&] { return x->wmState(table) == QLatin1String("Iconic"); }, 10s))
         << x->wmState(table).toStdString();
     EXPECT_TRUE(pollUntil([&] { return !x->viewable(list); }, 10s)) << "the list stays";
@@ -218,7 +210,7 @@ TEST_F(OnADesktop, TheListBelongsToTheTableAndGoesAndComesBackWithIt) {
 
     // The sound switch, then a close through the window manager: the
     // switch is in the file, written as the program ended.
-    click(layout.lsp.center());
+    click(on->layout.lsp);
     x->tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), table});
     ASSERT_TRUE(ended()) << "the window manager's close did not end the program";
     EXPECT_EQ(process->exitCode(), 0);
@@ -243,7 +235,7 @@ TEST_F(OnADesktop, AnotherWindowOverTheTableGreysItAndHoldsTheDeal) {
     const QPoint tile = area.topLeft() + QPoint(0, 400);
     const QImage hig = res::bitmap(u"hig");
     const QImage grau = res::bitmap(u"grau");
-    click(layout.start.center());
+    click(on->layout.start);
     pollUntil([] { return false; }, 800ms);
     x->tool(QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), clock});

@@ -1,11 +1,11 @@
 // The built program under a real X server: started from a folder of its own,
 // driven by real pointer and key input, checked on screenshots, in its
 // settings file and in the process table.
+#include "game/layout.h"
 #include "platform/elements.h"
 #include "resources/resources.h"
 #include "table/buttons.h"
 #include "table/cardpictures.h"
-#include "table/formresize.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -90,26 +90,17 @@ double faceShare(const QImage& shot, QPoint at, const QImage& face) {
     return shown == 0 ? 0.0 : double(same) / shown;
 }
 
+QRect q(const game::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+}
+
+QPoint q(game::Point p) {
+    return {p.x, p.y};
+}
+
 // Where the layout puts the elements on a client of the given size.
-table::TableBounds expectedLayout(QSize client, float faktor) {
-    const auto size = [](const char* name) {
-        return res::bitmap(QString::fromLatin1(name)).size();
-    };
-    const auto scaledSize = [&](const char* name) {
-        const QSize s = size(name);
-        return QSize(table::scaled(s.width(), faktor), table::scaled(s.height(), faktor));
-    };
-    table::TableBounds b;
-    b.aus = QRect(QPoint(0, 10), size("aus"));
-    b.min = QRect(QPoint(0, 10), size("min"));
-    b.lsp = QRect(QPoint(0, 10), size("lspo"));
-    b.obenl = b.obenm = b.obenr = QRect(QPoint(0, 0), size("obenm"));
-    b.brett = QRect(QPoint(), scaledSize("brett"));
-    b.pfeil = b.pfeil2 = QRect(QPoint(), scaledSize("pfeil"));
-    b.start = QRect(0, 0, 140, 50);
-    b.schrift = QRect(QPoint(), size("schrift"));
-    b.txt = QRect(QPoint(0, 175), size("txt"));
-    return table::FormResize(b, client.width(), client.height(), faktor);
+game::TableLayout expectedLayout(QSize client, float faktor) {
+    return game::layOut(client.width(), client.height(), faktor);
 }
 
 // One program run on a fresh X server.
@@ -161,15 +152,15 @@ TEST_P(LayoutAtFactor, WindowCoversTheScreenAndElementsStandWhereTheLayoutPutsTh
     launchTable({1920, 1080}, {.settings = settingsWith(GetParam())});
     EXPECT_EQ(x->geometry(window), QRect(0, 0, 1920, 1080));
 
-    const table::TableBounds b = expectedLayout({1920, 1080}, faktor);
+    const game::TableLayout b = expectedLayout({1920, 1080}, faktor);
     const QImage txt = res::bitmap(u"txt");
-    const QImage shot =
-        shotWhen([&](const QImage& s) { return matchShare(s, b.txt.topLeft(), txt, true) > 0.97; });
+    const QImage shot = shotWhen(
+        [&](const QImage& s) { return matchShare(s, q(b.txt).topLeft(), txt, true) > 0.97; });
     save(shot, QStringLiteral("layout-%1").arg(GetParam()));
-    EXPECT_GT(matchShare(shot, b.txt.topLeft(), txt, true), 0.97) << "rules panel";
-    EXPECT_GT(matchShare(shot, b.aus.topLeft(), res::bitmap(u"aus"), true), 0.97) << "close";
-    EXPECT_GT(matchShare(shot, b.min.topLeft(), res::bitmap(u"min"), true), 0.97) << "minimise";
-    EXPECT_GT(matchShare(shot, b.lsp.topLeft(), res::bitmap(u"lspo"), true), 0.97) << "sound";
+    EXPECT_GT(matchShare(shot, q(b.txt).topLeft(), txt, true), 0.97) << "rules panel";
+    EXPECT_GT(matchShare(shot, q(b.aus).topLeft(), res::bitmap(u"aus"), true), 0.97) << "close";
+    EXPECT_GT(matchShare(shot, q(b.min).topLeft(), res::bitmap(u"min"), true), 0.97) << "minimise";
+    EXPECT_GT(matchShare(shot, q(b.lsp).topLeft(), res::bitmap(u"lspo"), true), 0.97) << "sound";
     EXPECT_GT(matchShare(shot, {10, 15}, res::bitmap(u"sym"), false), 0.97) << "emblem";
 
     // The title strip: the vertical gradient of its middle picture, from
@@ -182,15 +173,15 @@ TEST_P(LayoutAtFactor, WindowCoversTheScreenAndElementsStandWhereTheLayoutPutsTh
     }
 
     // The start button's face, pixel for pixel as it paints itself.
-    EXPECT_GT(faceShare(shot, b.start.topLeft(), startButtonFace()), 0.97)
-        << "start button at " << b.start.x() << "," << b.start.y();
+    EXPECT_GT(faceShare(shot, q(b.start).topLeft(), startButtonFace()), 0.97)
+        << "start button at " << q(b.start).x() << "," << q(b.start).y();
 
     // The hint line names the button under the pointer and ends 20 pixels
     // before the loudspeaker.
     const QRgb hintColour = qRgb(0xBD, 0xD1, 0xE6);
-    const QRect beforeLsp(b.lsp.x() - 200, 14, 180, 32);
-    const QRect gap(b.lsp.x() - 19, 14, 19, 32);
-    x->move(b.aus.center());
+    const QRect beforeLsp(q(b.lsp).x() - 200, 14, 180, 32);
+    const QRect gap(q(b.lsp).x() - 19, 14, 19, 32);
+    x->move(q(b.aus).center());
     const QImage hinted =
         shotWhen([&](const QImage& s) { return countColour(s, beforeLsp, hintColour) > 20; }, 10s);
     EXPECT_GT(countColour(hinted, beforeLsp, hintColour), 20) << "no hint shown";
@@ -202,7 +193,7 @@ TEST_P(LayoutAtFactor, WindowCoversTheScreenAndElementsStandWhereTheLayoutPutsTh
             rightmost = xAt;
         }
     }
-    EXPECT_GE(rightmost, b.lsp.x() - 24) << "the hint is not right-aligned";
+    EXPECT_GE(rightmost, q(b.lsp).x() - 24) << "the hint is not right-aligned";
     x->move(QPoint(960, 1075));
     const QImage cleared =
         shotWhen([&](const QImage& s) { return countColour(s, beforeLsp, hintColour) == 0; }, 10s);
@@ -216,41 +207,21 @@ INSTANTIATE_TEST_SUITE_P(Factors, LayoutAtFactor, testing::Values("1", "1.5", "2
 
 // --- the table in play -------------------------------------------------------
 
-// Where the pyramid slots and the pile places lie, from the card size, the
-// row gap and the board.
-struct TableGeometry {
-    int breitf, hochf, ab, oben;
-    QRect brett;
-    int e; // pile inset beyond 6 pixels
+// Where the pyramid slots and the pile places lie, as the layout has them.
+struct TableView {
+    game::TableLayout layout;
+    int hochf;
     int W;
 
-    explicit TableGeometry(QSize client, float faktor) {
-        breitf = table::scaled(71, faktor);
-        hochf = table::scaled(96, faktor);
-        ab = table::cut(20, faktor);
-        oben = 570 - table::cut(30, faktor);
-        brett = expectedLayout(client, faktor).brett;
-        e = int(std::nearbyint((double(faktor) - 1.0) * 6.0));
-        W = client.width();
-    }
+    explicit TableView(QSize client, float faktor)
+        : layout(expectedLayout(client, faktor))
+        , hochf(layout.geo.hochf)
+        , W(client.width()) {}
     // Rows of 7, 6, ..., 1 cards; slot 0 at the bottom left, 27 the apex.
-    QPoint slot(int s) const {
-        int first = 0;
-        for (int r = 7; r >= 1; first += r, --r) {
-            if (s < first + r) {
-                const int p = s - first;
-                const int U = breitf + ab;
-                const int X0 = (W - 7 * breitf - 6 * ab) / 2;
-                return {X0 + ((7 - r) * U) / 2 + p * U, oben - 70 * (7 - r)};
-            }
-        }
-        return {};
-    }
-    QPoint stelle() const { return brett.topLeft() + QPoint(6 + e, 6 + e); }
-    QPoint stelle2() const {
-        return {brett.x() + brett.width() - 6 - e - breitf, brett.y() + 6 + e};
-    }
-    QRect card(QPoint at) const { return QRect(at, QSize(breitf, hochf)); }
+    QPoint slot(int s) const { return q(layout.pyramid[size_t(s)]); }
+    QPoint stelle() const { return q(layout.stelle); }
+    QPoint stelle2() const { return q(layout.stelle2); }
+    QRect card(QPoint at) const { return QRect(at, QSize(layout.geo.breitf, hochf)); }
 };
 
 // The 52 faces as the table shows them, from the same card library.
@@ -308,13 +279,13 @@ std::vector<QPoint> uncovered(QRect r, const std::vector<QRect>& covers) {
 class Play : public Game {
 protected:
     void begin(QSize screen, float faktor, std::optional<QByteArray> settings) {
-        geo = std::make_unique<TableGeometry>(screen, faktor);
+        geo = std::make_unique<TableView>(screen, faktor);
         faces = std::make_unique<Faces>(faktor);
         ASSERT_TRUE(faces->ok());
         launchTable(screen, {.settings = settings});
-        startRect = expectedLayout(screen, faktor).start;
+        startRect = q(expectedLayout(screen, faktor).start);
         startButton = startRect.center();
-        arrow = expectedLayout(screen, faktor).pfeil.center();
+        arrow = q(expectedLayout(screen, faktor).pfeil).center();
     }
     // Presses Start and waits until the deal is over: all 28 slots show a
     // face and the score shows. The codes of the 28 faces.
@@ -372,7 +343,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<TableGeometry> geo;
+    std::unique_ptr<TableView> geo;
     std::unique_ptr<Faces> faces;
     QImage last;
     bool flip = false;
@@ -557,8 +528,8 @@ TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
 
 TEST_F(Game, CloseButtonEndsAndWritesTheSettingsFileWhereThereWasNone) {
     launchTable({1280, 1024}, {});
-    const table::TableBounds b = expectedLayout({1280, 1024}, 1.5f);
-    x->click(b.aus.center());
+    const game::TableLayout b = expectedLayout({1280, 1024}, 1.5f);
+    x->click(q(b.aus).center());
     ASSERT_TRUE(ended()) << "the close button did not end the program";
     const QByteArray ini = install->settings();
     EXPECT_TRUE(ini.contains("[Setup]")) << ini.constData();

@@ -1,7 +1,7 @@
 // Ending with the session: logging out (SIGTERM), closing the terminal
 // (SIGHUP) and Ctrl+C (SIGINT) end the program the regular way, idle or in the
 // middle of a deal, with the settings written and the guard's files gone.
-#include "resources/resources.h"
+#include "game/layout.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -35,11 +35,13 @@ TEST_P(EndingWithTheSession, EndsCleanlyWithTheSettingsWritten) {
     const QString window = x.waitWindow(caption);
     ASSERT_FALSE(window.isEmpty());
 
-    // The sound switch, right aligned in the title strip: aus, min, lsp.
-    const int button = res::bitmap(u"aus").width();
-    x.click(QPoint(screen.width() - 10 - 3 * button - 2 * 5 + button / 2, 10 + button / 2));
+    const game::TableLayout layout = game::layOut(screen.width(), screen.height(), 1.5f);
+    const auto centre = [](const game::Rect& r) {
+        return QPoint(r.left + r.width / 2, r.top + r.height / 2);
+    };
+    x.click(centre(layout.lsp)); // the sound switch
     if (GetParam().midDeal) {
-        x.click(QPoint(screen.width() / 2, screen.height() - 50 - 50 + 15 + 25)); // Start
+        x.click(centre(layout.start));
         pollUntil([] { return false; }, 700ms);
     }
     QElapsedTimer clock;

@@ -11,7 +11,7 @@ using game::Element;
 using game::Point;
 
 TEST(Deal, SlotPositionsForA1000PixelTable) {
-    const game::Geometry geo(1.0f);
+    const game::TableGeometry geo(1.0f);
     struct Case {
         int slot, x, y;
     };

@@ -1,4 +1,5 @@
 #include "game/deck.h"
+#include "game/layout.h"
 #include "tests/game/table_fixture.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST(Deck, GeometryFromFaktor) {
     for (const Case c : {Case{1.0f, 71, 96, 20, 540, 6}, Case{1.5f, 106, 144, 30, 525, 9},
                          Case{2.0f, 142, 192, 40, 510, 12}, Case{1.7f, 121, 163, 34, 519, 10},
                          Case{1.75f, 124, 168, 35, 518, 10}}) {
-        const game::Geometry geo(c.f);
+        const game::TableGeometry geo(c.f);
         EXPECT_EQ(geo.breitf, c.breitf) << c.f;
         EXPECT_EQ(geo.hochf, c.hochf) << c.f;
         EXPECT_EQ(geo.ab, c.ab) << c.f;

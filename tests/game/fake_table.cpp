@@ -14,20 +14,16 @@ FakeTable::FakeTable(float faktor, int w, int h)
     : w_(w)
     , h_(h)
     , faktor_(faktor) {
-    const int bw = game::scaled(191, faktor);
-    const int bh = game::scaled(109, faktor);
-    els_[idx(Element::brett)].r = {(w - bw) / 2, h - bh - 150 + game::cut(20, faktor), bw, bh};
-    const Rect b = els_[idx(Element::brett)].r;
-    const int pw = game::scaled(29, faktor);
-    const int ph = game::scaled(27, faktor);
-    for (const Element p : {Element::pfeil, Element::pfeil2})
-        els_[idx(p)].r = {b.left + (bw - pw) / 2, b.top + (bh - ph) / 2, pw, ph};
-    const Rect card{0, 0, game::cut(71, faktor), game::cut(96, faktor)};
+    const game::TableLayout layout = game::layOut(w, h, faktor);
+    els_[idx(Element::brett)].r = layout.brett;
+    els_[idx(Element::pfeil)].r = layout.pfeil;
+    els_[idx(Element::pfeil2)].r = layout.pfeil2;
+    const Rect card{0, 0, layout.geo.face.width, layout.geo.face.height};
     for (int i = 0; i < game::cardCount; ++i)
         els_[static_cast<std::size_t>(i)].r = card;
     els_[idx(Element::rck)].r = card;
     for (const Element f : {Element::rahmen0, Element::rahmen1})
-        els_[idx(f)].r = {0, 0, game::scaled(71, faktor), game::scaled(96, faktor)};
+        els_[idx(f)].r = {0, 0, layout.geo.rahmen.width, layout.geo.rahmen.height};
     els_[idx(Element::txt)].visible = true;
     for (const Element e :
          {Element::brett, Element::pfeil, Element::pfeil2, Element::txt, Element::schrift,
@@ -72,6 +68,8 @@ void FakeTable::sound(const char* name, game::SoundMode mode, bool) {
         // The caller is held; events arriving meanwhile wait for a pump.
         const auto it = soundLength.find(name);
         now_ += it == soundLength.end() ? 100 : it->second;
+        if (whileSoundPlays)
+            whileSoundPlays(name);
     }
 }
 

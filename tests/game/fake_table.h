@@ -77,6 +77,8 @@ public:
     std::vector<SoundCall> sounds;
     std::map<std::string, std::uint64_t> soundLength{{"click", 40}, {"arrow", 60}, {"ut", 300}};
     bool quitting = false;
+    // Runs inside a sound played to its end, as if events came in meanwhile.
+    std::function<void(const std::string& name)> whileSoundPlays;
     int kursorCalls = 0;
     int height() const { return h_; }
 

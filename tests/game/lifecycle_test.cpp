@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+#include <string>
+
 namespace gametest {
 namespace {
 
@@ -181,6 +185,96 @@ TEST(Lifecycle, ANewGameStartedInTheClosingPauseKeepsItsArrow) {
     EXPECT_FALSE(tb.t.form3Shown);
     EXPECT_NE(tb.t.sounds.back().name, "f3") << "the old end sounds over the new deal";
     EXPECT_EQ(tb.check(), "");
+}
+
+// Everything an action could still change on the table, labels aside (the
+// new game's clock may tick meanwhile).
+std::string traces(const Table& tb) {
+    std::ostringstream o;
+    for (int i = 0; i < elementCount; ++i) {
+        const auto e = static_cast<Element>(i);
+        const ElementState& s = tb.t.el(e);
+        o << i << ": " << s.r.left << ',' << s.r.top << ' ' << s.visible << ' ' << s.cursor << ' '
+          << s.tag << ' ' << tb.t.zIndex(e) << '\n';
+    }
+    for (const game::aoi* pile : {&tb.g.aoil, &tb.g.aoir}) {
+        for (const Element card : *pile)
+            o << static_cast<int>(card) << ' ';
+        o << '\n';
+    }
+    o << "rest " << tb.g.rest << " pu " << tb.g.pu << " da " << int{tb.g.da} << " Ja " << tb.g.Ja
+      << " akt " << tb.g.akt << " lauf " << tb.g.lauf << " cursor " << tb.t.screenCursor
+      << " start " << tb.t.startWords << " sounds " << tb.t.sounds.size() << " entries "
+      << tb.t.entries.size() << '\n';
+    return o.str();
+}
+
+// Presses start until a new game runs: an abort (entering points first when
+// there are any) clears the table, the next press deals.
+void startANewGame(Table& tb) {
+    const unsigned old = tb.g.spielNummer();
+    for (int press = 0; press < 4 && tb.g.spielNummer() == old; ++press)
+        tb.g.startClick();
+    ASSERT_NE(tb.g.spielNummer(), old);
+    ASSERT_TRUE(tb.g.lauf);
+}
+
+TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
+    const auto start = [](Table& tb) { tb.start(); };
+    // A pair removed (so a redeal is allowed), then the whole stock turned.
+    const auto stockTurned = [](Table& tb) {
+        tb.start();
+        tb.click(0);
+        tb.click(1);
+        while (!tb.g.aoil.empty())
+            tb.turn();
+        ASSERT_TRUE(tb.t.visible(Element::pfeil2));
+    };
+    struct Case {
+        const char* wait;
+        std::function<void(Table&)> prepare;
+        std::function<void(Table&)> act;
+        // ms into the action when the new game starts; -1: inside the first
+        // sound it plays to its end
+        int when;
+    } cases[] = {
+        {"the pause before the deal", {}, [](Table& tb) { tb.start(); }, 50},
+        {"a slide of the deal", {}, [](Table& tb) { tb.start(); }, 400},
+        {"the pause of a turn by double click", start,
+         [](Table& tb) { tb.t.doubleClickElement(tb.g.aoil.back()); }, 50},
+        {"the pause before a pair leaves", [](Table& tb) { tb.start(), tb.click(0); },
+         [](Table& tb) { tb.click(1); }, 100},
+        {"the pause before a king leaves", start, [](Table& tb) { tb.click(2); }, 100},
+        {"the slide of a king", start, [](Table& tb) { tb.click(2); }, 300},
+        {"the slide of a turn", start, [](Table& tb) { tb.turn(); }, 80},
+        {"a slide of a redeal", stockTurned, [](Table& tb) { tb.redeal(); }, 50},
+        {"the sound before a turn", start, [](Table& tb) { tb.turn(); }, -1},
+        {"the sound before a redeal", stockTurned, [](Table& tb) { tb.redeal(); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        // A pair and a king in front, no king on top of the stock.
+        Table tb(dealing({{0, card(6)}, {1, card(7)}, {2, card(13)}, {51, card(5, 3)}}));
+        if (c.prepare)
+            c.prepare(tb);
+        std::string afterNewDeal;
+        auto replace = [&] {
+            startANewGame(tb);
+            afterNewDeal = traces(tb);
+        };
+        if (c.when < 0) {
+            tb.t.whileSoundPlays = [&](const std::string&) {
+                tb.t.whileSoundPlays = nullptr;
+                replace();
+            };
+        } else {
+            tb.t.after(static_cast<std::uint64_t>(c.when), replace);
+        }
+        c.act(tb);
+        ASSERT_FALSE(afterNewDeal.empty()) << "the new game started inside the action";
+        EXPECT_EQ(traces(tb), afterNewDeal);
+        EXPECT_EQ(tb.check(), "");
+    }
 }
 
 TEST(Lifecycle, StartPressesAreNeverBlocked) {

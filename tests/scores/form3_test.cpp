@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,27 @@ TEST_F(Form3, AnEndWhileStillOpenEntersWithoutReadingAgain) {
     EXPECT_EQ(shown()[0], row("Erster", 300));
     EXPECT_EQ(shown()[1], row("Zweiter", 200));
     expectColours(1);
+}
+
+TEST_F(Form3, StandsOverTheTableItIsGiven) {
+    QWidget table;
+    table.show();
+    form.setTable(&table);
+    end("Erster", 300);
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_EQ(form.windowHandle()->transientParent(), table.windowHandle());
+    const QSize first = form.size();
+    end("Zweiter", 200); // still open: raised, not shown anew
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.size(), first);
+    EXPECT_EQ(form.windowHandle()->transientParent(), table.windowHandle());
+}
+
+TEST_F(Form3, WithoutATableItIsAWindowOfItsOwn) {
+    end("Erster", 300);
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(Form3, NineEntriesOfferClearingOnlyFromTheNextShow) {

@@ -2,6 +2,7 @@
 // elements, real input through Qt Test, the settings in a temporary folder
 // and a sound output that only records what it is asked to play.
 #include "controls/FarbButton.h"
+#include "game/layout.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/soundplayer.h"
@@ -9,7 +10,6 @@
 #include "scores/UnitBL.h"
 #include "table/Unit1.h"
 #include "table/Unit2.h"
-#include "table/formresize.h"
 #include "table/sound.h"
 
 #include <QFile>
@@ -133,6 +133,37 @@ protected:
     std::unique_ptr<table::TForm2> form2;
 };
 
+// The layout the rules, the fake table and the end-to-end tests read assumes
+// the stored sizes; the window passes what its elements have. Both agree.
+TEST_F(MainWindow, ElementsStandWhereTheOneLayoutPutsThem) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const game::TableLayout l = game::layOut(work.width(), work.height(), faktor);
+    const auto q = [](const game::Rect& r) { return QRect(r.left, r.top, r.width, r.height); };
+    const std::pair<QWidget*, game::Rect> placed[] = {
+        {form->aus, l.aus},       {form->min, l.min},     {form->lsp, l.lsp},
+        {form->obenl, l.obenl},   {form->obenm, l.obenm}, {form->obenr, l.obenr},
+        {form->sym, l.sym},       {form->brett, l.brett}, {form->pfeil, l.pfeil},
+        {form->pfeil2, l.pfeil2}, {form->start, l.start}, {form->schrift, l.schrift},
+        {form->txt, l.txt}};
+    for (const auto& [element, r] : placed) {
+        EXPECT_EQ(element->geometry(), q(r)) << "placed at " << r.left << "," << r.top;
+    }
+    // Labels are measured in the window: the same layout with their sizes.
+    game::TableParts measured;
+    measured.pub = {form->pub->width(), form->pub->height()};
+    measured.pulb = {form->pulb->width(), form->pulb->height()};
+    measured.Lwert = {form->Lwert->width(), form->Lwert->height()};
+    measured.LZeit = {form->LZeit->width(), form->LZeit->height()};
+    const game::TableLayout m = game::layOut(work.width(), work.height(), faktor, measured);
+    const std::pair<QWidget*, game::Rect> labels[] = {
+        {form->pub, m.pub},     {form->puy, m.puy},      {form->pulb, m.pulb},
+        {form->puly, m.puly},   {form->Lwert, m.Lwert},  {form->Label1, m.Label1},
+        {form->LZeit, m.LZeit}, {form->Label2, m.Label2}};
+    for (const auto& [element, r] : labels) {
+        EXPECT_EQ(element->geometry(), q(r));
+    }
+}
+
 TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(form->geometry(), work);
@@ -165,7 +196,7 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     EXPECT_EQ(form->min->pos(), QPoint(work.width() - 95, 10));
     EXPECT_EQ(form->lsp->pos(), QPoint(work.width() - 140, 10));
     EXPECT_EQ(form->start->pos(),
-              QPoint((work.width() - 140) / 2, work.height() - 100 + table::cut(10, faktor)));
+              QPoint((work.width() - 140) / 2, work.height() - 100 + game::cut(10, faktor)));
     // Creation starts "anf" in the background.
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"anf"_qs);

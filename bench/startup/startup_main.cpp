@@ -1,0 +1,368 @@
+// The start-up benchmark. The game and a bare full-screen Qt window (the
+// floor) are started again and again, in turn, on a private X server of each
+// size, with sound off (no sound server) and on (a private PulseAudio server
+// with a null sink). For every start it takes, counted from the moment the
+// program is executed: when its window is mapped, when the window's whole
+// area has first been drawn, and the resident memory 3 s after the start.
+// For the game also: when the hint line first shows once the pointer moves
+// onto the close button at the first frame, that is when the game first
+// handles input; and with sound on, from when to when the start-up sound is
+// heard. It prints the medians, and the game's distance and ratio to the
+// floor.
+//
+//   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
+//                 [--game FOLDER] [--floor PROGRAM]
+//
+// FOLDER holds Vorlo and libSkalo.so (by default the folder of this program),
+// so a build from another revision can be measured the same way.
+#include "bench/startup/xwatch.h"
+#include "tests/sound/pulseserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto settleTime = 3s;
+
+struct Options {
+    int runs = 11;
+    std::vector<QSize> sizes{{1920, 1080}, {3840, 2160}};
+    std::vector<bool> sounds{false, true};
+    QString gameFolder;
+    QString floorProgram;
+};
+
+struct Sample {
+    std::optional<double> mapped, frame, ready, memory, heardFrom, heardTo;
+};
+
+// A private X server on a free display.
+class XServer {
+public:
+    explicit XServer(QSize size) {
+        server_.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QByteArray out;
+        const auto end = Clock::now() + 15s;
+        while (!out.contains('\n') && Clock::now() < end && server_.waitForStarted(5000) &&
+               server_.state() == QProcess::Running) {
+            server_.waitForReadyRead(200);
+            out += server_.readAllStandardOutput();
+        }
+        bool number = false;
+        const int n = out.trimmed().toInt(&number);
+        display_ = number ? QStringLiteral(":%1").arg(n) : QString();
+    }
+    ~XServer() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+std::optional<double> residentMegabytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        }
+    }
+    return std::nullopt;
+}
+
+// When the recording first and last carries sound after start, in ms.
+void findSound(const pulsetest::Recorder& recorder, size_t from, Clock::time_point start,
+               Sample& s) {
+    const std::vector<int16_t> samples = recorder.samples();
+    std::optional<size_t> first, last;
+    for (size_t i = from; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) > 800) {
+            first = first.value_or(i);
+            last = i;
+        }
+    }
+    const auto ms = [&](size_t i) {
+        return std::chrono::duration<double, std::milli>(recorder.arrival(i) - start).count();
+    };
+    if (first) {
+        s.heardFrom = ms(*first);
+        s.heardTo = ms(*last);
+    }
+}
+
+class Bench {
+public:
+    Bench(const Options& o, const XServer& x, QSize size, const pulsetest::Server* pulse)
+        : options_(o)
+        , x_(x)
+        , size_(size)
+        , pulse_(pulse)
+        , watch_(x.display()) {}
+
+    bool ok() const { return watch_.ok() && game_.isValid() && runtime_.isValid(); }
+
+    std::optional<Sample> run(bool game) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(game ? game_.path() : runtime_.path());
+        p.setProgram(game ? installGame() : options_.floorProgram);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        std::optional<pulsetest::Recorder> recorder;
+        size_t heardFrom = 0;
+        if (pulse_ != nullptr) {
+            recorder.emplace(pulse_->address());
+            recorder->waitForSound();
+            heardFrom = recorder->sampleCount();
+        }
+        // The pointer rests on the bare table; once the first frame is drawn
+        // it moves onto the game's close button, whose hint shows as soon as
+        // the game handles events again.
+        watch_.warpPointer(QPoint(10, size_.height() - 10));
+        const QRect hintStrip(size_.width() / 2, 10, size_.width() / 2 - 150, 40);
+        const Clock::time_point start = Clock::now();
+        watch_.reset(start, game ? hintStrip : QRect(), QPoint(size_.width() - 30, 30));
+        p.start();
+        Sample s;
+        while (Clock::now() - start < settleTime && p.state() != QProcess::NotRunning) {
+            watch_.poll(1ms);
+        }
+        s.memory = residentMegabytes(p.processId());
+        s.mapped = watch_.mapped();
+        s.frame = watch_.firstFrame();
+        s.ready = watch_.stripDrawn();
+        if (recorder) {
+            findSound(*recorder, heardFrom, start, s);
+        }
+        stop(p);
+        return s.frame ? std::optional<Sample>(s) : std::nullopt;
+    }
+
+private:
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x_.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("HOME"), runtime_.path());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   pulse_ != nullptr ? pulse_->address() : runtime_.filePath(u"no-pulse"_qs));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    // A fresh copy of the game beside its card library, with its settings.
+    QString installGame() {
+        const QDir from(options_.gameFolder);
+        const QDir to(game_.path());
+        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs}) {
+            if (!QFile::exists(to.filePath(name))) {
+                QFile::copy(from.filePath(name), to.filePath(name));
+            }
+        }
+        QFile settings(to.filePath(u"BL13~.ini"_qs));
+        if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            settings.write(QByteArray("[Setup]\nPRZ=1.5\nTon=") + (pulse_ != nullptr ? "1" : "0") +
+                           "\n");
+        }
+        return to.filePath(u"Vorlo"_qs);
+    }
+
+    void stop(QProcess& p) {
+        if (p.state() != QProcess::NotRunning) {
+            p.terminate();
+            if (!p.waitForFinished(2000)) {
+                p.kill();
+                p.waitForFinished(3000);
+            }
+        }
+        const auto end = Clock::now() + 2s;
+        while (!watch_.gone() && watch_.mapped() && Clock::now() < end) {
+            watch_.poll(5ms);
+        }
+    }
+
+    const Options& options_;
+    const XServer& x_;
+    QSize size_;
+    const pulsetest::Server* pulse_;
+    XWatch watch_;
+    QTemporaryDir game_;
+    QTemporaryDir runtime_;
+};
+
+std::optional<double> median(std::vector<Sample>& runs, std::optional<double> Sample::*field) {
+    std::vector<double> v;
+    for (const Sample& s : runs) {
+        if (s.*field) {
+            v.push_back(*(s.*field));
+        }
+    }
+    if (v.empty()) {
+        return std::nullopt;
+    }
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Row {
+    std::optional<double> mapped, frame, ready, memory, heardFrom, heardTo;
+    int runs = 0;
+};
+
+Row summarise(std::vector<Sample>& runs) {
+    return {median(runs, &Sample::mapped),
+            median(runs, &Sample::frame),
+            median(runs, &Sample::ready),
+            median(runs, &Sample::memory),
+            median(runs, &Sample::heardFrom),
+            median(runs, &Sample::heardTo),
+            int(runs.size())};
+}
+
+QString cell(std::optional<double> v, const char* format = "%8.1f") {
+    return v ? QString::asprintf(format, *v) : QStringLiteral("%1").arg(u"-"_qs, 8);
+}
+
+QString difference(std::optional<double> game, std::optional<double> floor) {
+    return game && floor ? QString::asprintf("%+8.1f", *game - *floor)
+                         : QStringLiteral("%1").arg(u""_qs, 8);
+}
+
+QString ratio(std::optional<double> game, std::optional<double> floor) {
+    return game && floor && *floor > 0 ? QString::asprintf("%7.2fx", *game / *floor)
+                                       : QStringLiteral("%1").arg(u""_qs, 8);
+}
+
+void print(QSize size, bool sound, const Row& floor, const Row& game) {
+    const QString what = QStringLiteral("%1x%2 sound %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(sound ? u"on "_qs : u"off"_qs);
+    const auto line = [&](const QString& name, const Row& r) {
+        std::printf("%-22s %-7s %s %s %s %s %s %s   (%d runs)\n", qPrintable(what),
+                    qPrintable(name), qPrintable(cell(r.mapped)), qPrintable(cell(r.frame)),
+                    qPrintable(cell(r.memory)), qPrintable(cell(r.ready)),
+                    qPrintable(cell(r.heardFrom)), qPrintable(cell(r.heardTo)), r.runs);
+    };
+    line(u"floor"_qs, floor);
+    line(u"game"_qs, game);
+    std::printf("%-22s %-7s %s %s %s\n", "", "- floor",
+                qPrintable(difference(game.mapped, floor.mapped)),
+                qPrintable(difference(game.frame, floor.frame)),
+                qPrintable(difference(game.memory, floor.memory)));
+    std::printf(
+        "%-22s %-7s %s %s %s\n", "", "/ floor", qPrintable(ratio(game.mapped, floor.mapped)),
+        qPrintable(ratio(game.frame, floor.frame)), qPrintable(ratio(game.memory, floor.memory)));
+    std::fflush(stdout);
+}
+
+std::optional<Options> parse(const QStringList& args) {
+    Options o;
+    const QString here = QCoreApplication::applicationDirPath();
+    o.gameFolder = here;
+    o.floorProgram = QDir(here).filePath(u"vorlo_floor"_qs);
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        const QString& key = args[i];
+        const QString& value = args[i + 1];
+        if (key == u"--runs") {
+            o.runs = std::max(1, value.toInt());
+        } else if (key == u"--sizes") {
+            o.sizes.clear();
+            for (const QString& s : value.split(u',')) {
+                const QStringList wh = s.split(u'x');
+                if (wh.size() == 2) {
+                    o.sizes.emplace_back(wh[0].toInt(), wh[1].toInt());
+                }
+            }
+        } else if (key == u"--sound") {
+            o.sounds.clear();
+            for (const QString& s : value.split(u',')) {
+                o.sounds.push_back(s == u"on");
+            }
+        } else if (key == u"--game") {
+            o.gameFolder = value;
+        } else if (key == u"--floor") {
+            o.floorProgram = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (args.size() % 2 == 0) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::optional<Options> options = parse(app.arguments());
+    if (!options) {
+        std::fprintf(stderr, "usage: vorlo_startup [--runs N] [--sizes WxH,...] [--sound off,on]"
+                             " [--game FOLDER] [--floor PROGRAM]\n");
+        return 2;
+    }
+    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians\n");
+    std::printf("%-22s %-7s %8s %8s %8s %8s %8s %8s\n", "", "", "mapped", "frame", "memory",
+                "ready", "sound", "to");
+    for (const QSize size : options->sizes) {
+        const XServer x(size);
+        if (x.display().isEmpty()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return 1;
+        }
+        for (const bool sound : options->sounds) {
+            std::optional<pulsetest::Server> pulse;
+            if (sound) {
+                pulse.emplace();
+                if (!pulse->start()) {
+                    std::fprintf(stderr, "no sound server: %s\n", qPrintable(pulse->why()));
+                    return 1;
+                }
+            }
+            Bench bench(*options, x, size, pulse ? &*pulse : nullptr);
+            if (!bench.ok()) {
+                std::fprintf(stderr, "cannot watch the X server\n");
+                return 1;
+            }
+            std::vector<Sample> floor, game;
+            // In turn, so a slow moment of the machine hits both alike.
+            for (int i = 0; i < options->runs; ++i) {
+                for (const bool isGame : {false, true}) {
+                    if (auto s = bench.run(isGame)) {
+                        (isGame ? game : floor).push_back(*s);
+                    }
+                }
+            }
+            print(size, sound, summarise(floor), summarise(game));
+        }
+    }
+    return 0;
+}
