@@ -21,6 +21,7 @@ struct EndCase {
     int signal;
     const char* name;
     bool midDeal;
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EndingWithTheSession : public testing::TestWithParam<EndCase> {};
