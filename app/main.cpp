@@ -2,11 +2,13 @@
 // display, creates its three windows and runs the event loop. The windows are
 // destroyed in the reverse order of their creation; the settings object
 // outlives them, since the main window writes the settings as it goes.
+#include "game/layout.h"
 #include "platform/application.h"
 #include "platform/endsignals.h"
 #include "platform/instance.h"
 #include "platform/pictures.h"
 #include "platform/soundplayer.h"
+#include "platform/tablescale.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
@@ -16,14 +18,24 @@
 #include "table/sound.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
+// The shrink k that makes the table fit the primary screen's work area (in
+// logical pixels, d already applied), set before any window is built.
+void fitTableToScreen(float faktor) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor));
+}
+
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, table::SoundEffects& sounds) {
+    fitTableToScreen(faktor);
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -40,7 +52,8 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
         bl, scores::TForm3::Hooks{
                 .click = [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); },
                 .pu = [&Form1] { return Form1.spiel().pu; },
-                .hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); },
+                .hibild = [](QImage& canvas, QStringView name,
+                             double s) { plat::hibild(canvas, name, s); },
             });
     Form1.setNotice(&Form2);
     Form2.setTable(&Form1);
@@ -61,8 +74,10 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
 } // namespace
 
 int main(int argc, char** argv) {
-    // One device pixel is one program pixel; the table scales itself.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales by the desktop's own factor d, fractional ones as they are;
+    // the table's own shrink k comes on top (platform/tablescale.h).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::nameWindowClassInstance("vorlo");
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #include "controls/FarbButton.h"
 
 #include "platform/gdi.h"
+#include "platform/tablescale.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -427,9 +428,14 @@ void TFarbButton::Paint(QPainter& canvas) {
     const int i1 = Foffsl < centred ? Foffsl : 0;
     const int i2 = Foffst < centred ? Foffst : 0;
 
-    if (FBitmap.size() != QSize(W, H)) {
-        FBitmap = QImage(W, H, QImage::Format_RGB32);
+    // The face is composed in table pixels on an image of the device pixels
+    // it covers, so outline and text are drawn at the screen's resolution.
+    const double s = plat::deviceScale(this);
+    const QSize device = plat::deviceSize(QSize(W, H), s);
+    if (FBitmap.size() != device) {
+        FBitmap = QImage(device, QImage::Format_RGB32);
     }
+
     TColor fc = colorToRGB(FontColour);
     fc = std::min(fc, static_cast<TColor>(16777200));
     if (Fenabled) {
@@ -441,6 +447,9 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
 
     QPainter dc(&FBitmap);
+    if (s != 1.0) {
+        dc.scale(s, s);
+    }
     dc.setFont(font());
     FBitmap.fill(Qt::white);
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
@@ -489,8 +498,11 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
     dc.end();
 
-    const QRgb key = FBitmap.pixel(0, H - 1);
-    canvas.drawImage(0, 0, withoutColour(FBitmap, key));
+    const QRgb key = FBitmap.pixel(0, FBitmap.height() - 1);
+    QImage face = withoutColour(FBitmap, key);
+    // Drawn one to one: its logical size is the widget's.
+    face.setDevicePixelRatio(s == 1.0 ? 1.0 : devicePixelRatioF());
+    canvas.drawImage(0, 0, face);
 }
 
 void TFarbButton::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "platform/cursors.h"
 #include "platform/pictures.h"
+#include "platform/tablescale.h"
 #include "platform/windowroles.h"
 
 #include <QGuiApplication>
@@ -24,7 +25,9 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     , bl_(bl)
     , hooks_(std::move(hooks)) {
     if (!hooks_.hibild) {
-        hooks_.hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); };
+        hooks_.hibild = [](QImage& canvas, QStringView name, double s) {
+            plat::hibild(canvas, name, s);
+        };
     }
     setWindowTitle(QStringLiteral("Form3"));
     // Laid out in pixels; the window system must not rescale it.
@@ -33,7 +36,7 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     QPalette face = palette();
     face.setColor(QPalette::Window, plat::toQColor(plat::clBtnFace));
     setPalette(face);
-    resize(521, 270);
+    setTableSize(521, 270);
     plat::setCursorId(this, cursorNormal);
     createControls();
     FormCreate();
@@ -135,33 +138,45 @@ void TForm3::FormShow() {
     } else {
         lsch->setVisible(true);
         lsch->setLeft(50);
-        abbruch->setLeft(width() - abbruch->width() - 50);
+        abbruch->setLeft(tableWidth() - abbruch->width() - 50);
     }
     const int pu = hooks_.pu ? hooks_.pu() : 0;
     Labela->setVisible(pu > 0 && pu <= bl_.BLPu[UnitBL::rows - 1]);
     Labela->setCaption(QString::number(pu));
     Labela->setTop(abbruch->top() + 10);
-    Labela->setLeft((width() - Labela->width()) / 2);
+    Labela->setLeft((tableWidth() - Labela->width()) / 2);
 }
 
 // Only at the first show: later shows keep this size, place and background.
 void TForm3::sizeAndPlace(QPoint panel) {
-    resize(panel.x() + 120, panel.y() + 180);
-    // Centred on the work area's size, counted from the screen's origin.
+    setTableSize(panel.x() + 120, panel.y() + 180);
+    // Centred on the work area's size, counted from the screen's origin (in
+    // logical pixels, where the window is placed).
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     move((work.width() - width()) / 2, (work.height() - height()) / 2);
     hig->move(0, 0);
-    Label1->setLeft((width() - Label1->width()) / 2);
-    QImage background(size(), QImage::Format_RGB888);
+    Label1->setLeft((tableWidth() - Label1->width()) / 2);
+    // The background is tiled at the device pixels it covers.
+    const double s = plat::deviceScale(this);
+    QImage background(plat::deviceSize(tableSize_, s), QImage::Format_RGB888);
     background.fill(Qt::black);
-    hooks_.hibild(background, u"higg");
-    hig->setPicture(background);
-    lsch->setTop(height() - 72);
-    abbruch->setTop(height() - 72);
+    hooks_.hibild(background, u"higg", s);
+    if (s == 1.0) {
+        hig->setPicture(background);
+    } else {
+        hig->setPicture(background, tableSize_);
+    }
+    lsch->setTop(tableHeight() - 72);
+    abbruch->setTop(tableHeight() - 72);
 }
 
 void TForm3::centreAbbruch() {
-    abbruch->setLeft((width() - abbruch->width()) / 2);
+    abbruch->setLeft((tableWidth() - abbruch->width()) / 2);
+}
+
+void TForm3::setTableSize(int width, int height) {
+    tableSize_ = QSize(width, height);
+    resize(plat::toLogical(QRect(0, 0, width, height)).size());
 }
 
 void TForm3::lschClick() {

@@ -29,7 +29,8 @@ public:
         // The score of the game just ended.
         std::function<int()> pu;
         // Tiles the canvas with the picture resource of that name.
-        std::function<void(QImage& canvas, QStringView name)> hibild;
+        // Tiles canvas, made for a screen of scale s, with a texture.
+        std::function<void(QImage& canvas, QStringView name, double s)> hibild;
     };
 
     TForm3(UnitBL& bl, Hooks hooks, QWidget* parent = nullptr);
@@ -76,9 +77,14 @@ private:
     controls::TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
     void centreAbbruch();
     void sizeAndPlace(QPoint panel);
+    // The window's size in table pixels; its widget takes that size x k.
+    void setTableSize(int width, int height);
+    int tableWidth() const { return tableSize_.width(); }
+    int tableHeight() const { return tableSize_.height(); }
 
     UnitBL& bl_;
     Hooks hooks_;
+    QSize tableSize_;
     QPointer<QWidget> table_;
 };
 

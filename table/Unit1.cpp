@@ -7,6 +7,7 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tablescale.h"
 #include "platform/tiled_image.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
@@ -24,7 +25,10 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cmath>
 #include <random>
+#include <tuple>
+#include <utility>
 
 namespace table {
 
@@ -43,6 +47,10 @@ constexpr CursorResource cursorResources[] = {{blau, u"blau"}, {gelb, u"gelb"}, 
 
 QImage picture(const char* name) {
     return res::bitmap(QString::fromLatin1(name));
+}
+
+void showPicture(plat::ImageElement* e, const char* name, QSize tableSize = {}) {
+    plat::showPicture(e, QString::fromLatin1(name), tableSize);
 }
 
 game::Size sizeOf(const QSize& s) {
@@ -75,7 +83,7 @@ plat::ImageElement* TForm1::image(const char* name, bool autoSize, bool transpar
     e->setAutoSize(autoSize);
     e->setTransparent(transparent);
     if (name != nullptr) {
-        e->setPicture(picture(name));
+        showPicture(e, name);
     }
     e->setCursorId(cursorId);
     return e;
@@ -209,7 +217,7 @@ void TForm1::FormCreate() {
     registerCursors();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FormResize();
-    Image1->setGeometry(rect());
+    Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
     tileBackground("hig");
     placeTitleStrip();
     createCards();
@@ -246,22 +254,32 @@ void TForm1::showVersion() {
 }
 
 // The board and its arrows keep their pictures, stretched to the size the
-// layout gives them.
+// layout gives them; on a screen of another scale they are drawn for that
+// size instead.
 void TForm1::scaleBoard() {
-    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
-    const std::pair<plat::ImageElement*, game::Rect> sized[] = {
-        {brett, l.brett}, {pfeil, l.pfeil}, {pfeil2, l.pfeil2}};
-    for (const auto& [e, r] : sized) {
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::tuple<plat::ImageElement*, game::Rect, const char*> sized[] = {
+        {brett, l.brett, "brett"}, {pfeil, l.pfeil, "pfeil"}, {pfeil2, l.pfeil2, "pfeil2"}};
+    for (const auto& [e, r, name] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
         e->resize(r.width, r.height);
+        if (plat::deviceScale(e) != 1.0) {
+            showPicture(e, name, QSize(r.width, r.height));
+        }
     }
 }
 
+// Pointers follow the desktop's scale d alone: drawn on d x 32 pixels.
 void TForm1::registerCursors() {
     cursors = std::make_unique<plat::Cursors>();
+    const double d = devicePixelRatioF();
+    const int side = static_cast<int>(std::lround(32 * d));
     for (const CursorResource& c : cursorResources) {
-        const res::CursorPicture shape = res::cursor(QStringView(c.name));
+        res::CursorPicture shape = res::cursor(QStringView(c.name), side);
+        shape.image.setDevicePixelRatio(static_cast<double>(side) / 32);
         cursors->add(c.id, shape.image, shape.hotSpot);
     }
 }
@@ -271,8 +289,8 @@ void TForm1::placeTitleStrip() {
         e->move(e->x(), 10);
     }
     obenm->move(obenl->width(), 0);
-    obenl->setPicture(obenm->picture());
-    obenr->setPicture(obenm->picture());
+    obenl->copyPicture(*obenm);
+    obenr->copyPicture(*obenm);
     obenl->move(0, 0);
     obenr->move(obenr->x(), 0);
     sym->move(10, 15);
@@ -300,7 +318,11 @@ void TForm1::createCards() {
         r->setAutoSize(false);
         r->setCursorId(gelb);
         r->setStretch(true);
-        r->resize(qSize(rules->geometrie().rahmen));
+        const QSize size = qSize(rules->geometrie().rahmen);
+        r->resize(size);
+        if (plat::deviceScale(r) != 1.0) {
+            showPicture(r, "rahmen", size);
+        }
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -339,8 +361,10 @@ game::TableParts TForm1::tableParts() const {
     p.obenr = sizeOf(obenr->size());
     p.obenmHeight = obenm->height();
     p.sym = sizeOf(sym->size());
-    p.brett = sizeOf(brett->picture().size());
-    p.pfeil = sizeOf(pfeil->picture().size());
+    // The stored pictures' own sizes: on a screen of another scale the
+    // elements hold pictures drawn for their scaled device size instead.
+    p.brett = sizeOf(res::bitmapSize(u"brett"));
+    p.pfeil = sizeOf(res::bitmapSize(u"pfeil"));
     p.start = sizeOf(start->size());
     p.schrift = sizeOf(schrift->size());
     p.txt = sizeOf(txt->size());
@@ -356,8 +380,10 @@ void TForm1::FormResize() {
     if (txt == nullptr) {
         return; // the stored form is not complete yet
     }
-    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
-    const std::pair<QWidget*, const game::Rect&> placed[] = {
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::pair<plat::Element*, const game::Rect&> placed[] = {
         {aus, l.aus},         {obenr, l.obenr},   {obenm, l.obenm},   {min, l.min},
         {brett, l.brett},     {pfeil, l.pfeil},   {pfeil2, l.pfeil2}, {start, l.start},
         {schrift, l.schrift}, {lsp, l.lsp},       {pub, l.pub},       {puy, l.puy},
@@ -375,20 +401,34 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
-        Image1->setGeometry(rect());
+        Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
         tileBackground(texture);
     }
 }
 
 // The background element repeats the texture itself; the textures are read
-// once, so switching between them is only a repaint.
+// once, so switching between them is only a repaint. On a screen of another
+// scale the texture is drawn at its device size, so it tiles at the screen's
+// resolution.
 void TForm1::tileBackground(const char* name) {
     texture = name;
     QPixmap& tile = textures[QLatin1String(name)];
     if (tile.isNull()) {
-        tile = QPixmap::fromImage(picture(name));
+        const double s = plat::deviceScale(this);
+        if (s == 1.0) {
+            tile = QPixmap::fromImage(picture(name));
+        } else {
+            const QString text = QString::fromLatin1(name);
+            tile =
+                QPixmap::fromImage(res::bitmap(text, plat::deviceSize(res::bitmapSize(text), s)));
+            tile.setDevicePixelRatio(devicePixelRatioF());
+        }
     }
     Image1->setTile(tile);
+}
+
+QSize TForm1::tableClientSize() const {
+    return {plat::toTable(width()), plat::toTable(height())};
 }
 
 // --- showing, activation, restore --------------------------------------------
@@ -418,10 +458,10 @@ void TForm1::FormShow() {
         return;
     }
     if (bl.BLTon) {
-        lsp->setPicture(picture("lspu"));
+        showPicture(lsp, "lspu");
         sHint(lsp, QStringLiteral("Ton (ein)"));
     } else {
-        lsp->setPicture(picture("lspo"));
+        showPicture(lsp, "lspo");
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
     sound(QStringLiteral("anf"), sndmode::sync);
@@ -539,14 +579,14 @@ void TForm1::lspMouseDown() {
     sHint(lsp, bl.BLTon ? QStringLiteral("Ton (aus)") : QStringLiteral("Ton (ein)"));
     lsp->move(lsp->x(), lsp->y() + 1);
     lsp->move(lsp->x() + 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lspd" : "lspu"));
+    showPicture(lsp, bl.BLTon ? "lspd" : "lspu");
     bl.BLTon = !bl.BLTon;
 }
 
 void TForm1::lspMouseUp() {
     lsp->move(lsp->x(), lsp->y() - 1);
     lsp->move(lsp->x() - 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lsph" : "lspo"));
+    showPicture(lsp, bl.BLTon ? "lsph" : "lspo");
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

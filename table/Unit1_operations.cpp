@@ -2,6 +2,7 @@
 #include "controls/FarbButton.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
+#include "platform/tablescale.h"
 #include "table/Unit1.h"
 #include "table/sound.h"
 
@@ -123,7 +124,7 @@ void TForm1::setScreenCursor(int id) {
     cursors->setScreenCursor(id);
 }
 int TForm1::clientWidth() const {
-    return width();
+    return tableClientSize().width();
 }
 
 void TForm1::setTimerInterval(game::Timer t, unsigned ms) {
@@ -169,13 +170,18 @@ bool TForm1::terminating() const {
 
 void TForm1::bilder(Element card, const std::string& code, int w, int h, int mode) {
     auto* img = static_cast<plat::ImageElement*>(element(card));
+    const double s = plat::deviceScale(img);
     const QImage face =
-        cards.bilder(QString::fromStdString(code), w, h, static_cast<quint8>(mode), faktor_);
+        cards.bilder(QString::fromStdString(code), w, h, static_cast<quint8>(mode), faktor_, s);
     if (face.isNull()) {
         return;
     }
     img->setAutoSize(true);
-    img->setPicture(face);
+    if (s == 1.0) {
+        img->setPicture(face);
+    } else {
+        img->setPicture(face, cardPictureSize(w, h, faktor_));
+    }
     img->setTransparent(true);
 }
 

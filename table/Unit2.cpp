@@ -2,6 +2,8 @@
 
 #include "platform/cursors.h"
 #include "platform/elements.h"
+#include "platform/pictures.h"
+#include "platform/tablescale.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "table/buttons.h"
@@ -20,14 +22,14 @@ TForm2::TForm2(std::function<void()> endProgram)
     setWindowTitle(QStringLiteral("Hinweis"));
     Image1 = new plat::ImageElement(this);
     Image1->setAutoSize(true);
-    Image1->setPicture(res::bitmap(u"hinweis"));
+    showPicture(Image1, u"hinweis");
     Image1->move(0, 0);
 
     start = new controls::TFarbButton(this);
     table::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), 8421631,
                        plat::pixelFont(QStringLiteral("Arial"), 19, false), 16776701);
     start->onClick = [this](plat::Element*) { startClick(); };
-    setFixedSize(Image1->size());
+    setFixedSize(plat::toLogical(Image1->geometry()).size());
 }
 
 void TForm2::setTable(QWidget* table) {
@@ -55,7 +57,7 @@ void TForm2::showModal() {
 }
 
 void TForm2::showDisplayChange() {
-    Image1->setPicture(res::bitmap(u"abbruch"));
+    showPicture(Image1, u"abbruch");
     centre();
     show();
     raise();

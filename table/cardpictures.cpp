@@ -1,6 +1,8 @@
 #include "table/cardpictures.h"
 
+#include "cardlib/skalo.h"
 #include "platform/pictures.h"
+#include "platform/tablescale.h"
 #include "platform/workers.h"
 
 #include <QCoreApplication>
@@ -101,6 +103,7 @@ bool CardLibrary::laden(const QString& w) {
         return false;
     }
     holkarte = reinterpret_cast<THOL>(Zeiger);
+    holkartegross = reinterpret_cast<THOLGROSS>(dlsym(HLIB, "holkartegross"));
     // Every face is asked for once now, so that a later miss has a stand-in
     // and a library that cannot draw the whole deck is refused at the start.
     // The library draws each picture on its own, so they are drawn and read
@@ -121,6 +124,7 @@ bool CardLibrary::laden(const QString& w) {
 
 bool CardLibrary::entladen() {
     holkarte = nullptr;
+    holkartegross = nullptr;
     lastGood.clear();
     if (HLIB == nullptr) {
         return false;
@@ -147,6 +151,35 @@ QImage CardLibrary::holen(QStringView code) {
     if (known != lastGood.end()) {
         known->second = picture;
     }
+    return picture;
+}
+
+QImage CardLibrary::askScaled(QStringView code, double s) {
+    if (holkartegross != nullptr) {
+        const QSize size = plat::deviceSize(QSize(cardlib::skaloWidth, cardlib::skaloHeight), s);
+        const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
+        QImage picture = takePicture(holkartegross(text.c_str(), size.width(), size.height()));
+        if (!picture.isNull()) {
+            return picture;
+        }
+    }
+    return holen(code);
+}
+
+QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s) {
+    if (s == 1.0) {
+        return bilder(S, br, hh, r, faktor);
+    }
+    if (holkarte == nullptr) {
+        return {};
+    }
+    QImage bm = askScaled(r == 0 ? QStringView(u"01") : S, s);
+    if (bm.isNull()) {
+        return {};
+    }
+    keyCorners(bm);
+    QImage picture(plat::deviceSize(cardPictureSize(br, hh, faktor), s), QImage::Format_RGB888);
+    plat::ResampleBitmap(bm, picture);
     return picture;
 }
 

@@ -3,6 +3,7 @@
 // settings file and in the process table.
 #include "game/layout.h"
 #include "platform/elements.h"
+#include "platform/tablescale.h"
 #include "resources/resources.h"
 #include "table/buttons.h"
 #include "table/cardpictures.h"
@@ -106,16 +107,16 @@ game::TableLayout expectedLayout(QSize client, float faktor) {
 // One program run on a fresh X server.
 class Game : public testing::Test {
 protected:
-    void launch(QSize screen, Installation::Options options) {
-        x = std::make_unique<XServer>(screen.width(), screen.height());
+    void launch(QSize screen, Installation::Options options, int dpi = 96) {
+        x = std::make_unique<XServer>(screen.width(), screen.height(), dpi);
         ASSERT_TRUE(x->running()) << "Xvfb did not start";
         install = std::make_unique<Installation>(options);
         ASSERT_TRUE(install->ok());
         process = install->start(*x);
         ASSERT_EQ(process->state(), QProcess::Running);
     }
-    void launchTable(QSize screen, Installation::Options options) {
-        launch(screen, options);
+    void launchTable(QSize screen, Installation::Options options, int dpi = 96) {
+        launch(screen, options, dpi);
         window = x->waitWindow(caption);
         ASSERT_FALSE(window.isEmpty()) << "no window named " << caption.toStdString();
         x->focus(window);
@@ -207,33 +208,71 @@ INSTANTIATE_TEST_SUITE_P(Factors, LayoutAtFactor, testing::Values("1", "1.5", "2
 
 // --- the table in play -------------------------------------------------------
 
-// Where the pyramid slots and the pile places lie, as the layout has them.
+// The scale the program shows a screen at: d from the screen's dpi, k the
+// shrink that fits the layout into its work area (the whole screen here).
+// Sets the shrink in this process too, so the element layer's mapping gives
+// the places to look at.
+struct ScreenScale {
+    double d = 1.0;
+    double k = 1.0;
+    QSize table; // the work area in table pixels
+
+    ScreenScale(QSize screen, float faktor, int dpi = 96)
+        : d(dpi / 96.0) {
+        const int w = int(std::lround(screen.width() / d));
+        const int h = int(std::lround(screen.height() / d));
+        k = game::shrinkFor(w, h, faktor);
+        plat::setTableShrink(k);
+        const game::Size v = game::virtualArea(w, h, k);
+        table = QSize(v.width, v.height);
+    }
+    double s() const { return d * k; }
+    // A table rectangle where it shows on the screen, in device pixels.
+    QRect onScreen(const QRect& r) const {
+        const QRect l = plat::toLogical(r);
+        const auto dev = [this](int v) { return int(std::lround(v * d)); };
+        return {dev(l.x()), dev(l.y()), dev(l.width()), dev(l.height())};
+    }
+    QRect onScreen(const game::Rect& r) const { return onScreen(q(r)); }
+    int length(int table) const { return int(std::lround(plat::toLogical(table) * d)); }
+    // Rows of a card that the card below leaves uncovered, when `table` are
+    // at scale 1: one less where rounding may let the next row reach in.
+    int openRows(int table) const { return s() == 1.0 ? table : int(std::floor(table * s())) - 1; }
+};
+
+// Where the pyramid slots and the pile places lie on the screen, as the
+// layout has them.
 struct TableView {
+    ScreenScale scale;
     game::TableLayout layout;
     int hochf;
     int W;
 
-    explicit TableView(QSize client, float faktor)
-        : layout(expectedLayout(client, faktor))
-        , hochf(layout.geo.hochf)
-        , W(client.width()) {}
+    explicit TableView(QSize screen, float faktor, int dpi = 96)
+        : scale(screen, faktor, dpi)
+        , layout(expectedLayout(scale.table, faktor))
+        , hochf(scale.length(layout.geo.hochf))
+        , W(screen.width()) {}
     // Rows of 7, 6, ..., 1 cards; slot 0 at the bottom left, 27 the apex.
-    QPoint slot(int s) const { return q(layout.pyramid[size_t(s)]); }
-    QPoint stelle() const { return q(layout.stelle); }
-    QPoint stelle2() const { return q(layout.stelle2); }
-    QRect card(QPoint at) const { return QRect(at, QSize(layout.geo.breitf, hochf)); }
+    QPoint slot(int s) const { return at(layout.pyramid[size_t(s)]); }
+    QPoint stelle() const { return at(layout.stelle); }
+    QPoint stelle2() const { return at(layout.stelle2); }
+    QRect card(QPoint at) const { return QRect(at, QSize(scale.length(layout.geo.breitf), hochf)); }
+
+private:
+    QPoint at(game::Point p) const { return scale.onScreen(QRect(q(p), QSize(1, 1))).topLeft(); }
 };
 
 // The 52 faces as the table shows them, from the same card library.
 class Faces {
 public:
-    explicit Faces(float faktor) {
+    explicit Faces(float faktor, double s = 1.0) {
         library_.laden(QDir(QStringLiteral(VORLO_BIN_DIR))
                            .filePath(QLatin1String(table::cardLibraryFileName)));
         for (const QString& code : table::allCardCodes()) {
             if (code != QLatin1String("01")) {
-                faces_[code] =
-                    library_.bilder(code, 71, 96, 1, faktor).convertToFormat(QImage::Format_RGB32);
+                faces_[code] = library_.bilder(code, 71, 96, 1, faktor, s)
+                                   .convertToFormat(QImage::Format_RGB32);
             }
         }
     }
@@ -278,15 +317,17 @@ std::vector<QPoint> uncovered(QRect r, const std::vector<QRect>& covers) {
 
 class Play : public Game {
 protected:
-    void begin(QSize screen, float faktor, std::optional<QByteArray> settings) {
-        geo = std::make_unique<TableView>(screen, faktor);
-        faces = std::make_unique<Faces>(faktor);
+    void begin(QSize screen, float faktor, std::optional<QByteArray> settings, int dpi = 96) {
+        geo = std::make_unique<TableView>(screen, faktor, dpi);
+        faces = std::make_unique<Faces>(faktor, geo->scale.s());
         ASSERT_TRUE(faces->ok());
-        launchTable(screen, {.settings = settings});
-        startRect = q(expectedLayout(screen, faktor).start);
+        launchTable(screen, {.settings = settings}, dpi);
+        startRect = geo->scale.onScreen(geo->layout.start);
         startButton = startRect.center();
-        arrow = q(expectedLayout(screen, faktor).pfeil).center();
+        arrow = geo->scale.onScreen(geo->layout.pfeil).center();
     }
+    // Where the score shows: its coloured face, with room for three digits.
+    QRect scoreArea() const { return geo->scale.onScreen(QRect(40, 140, 400, 60)); }
     // Presses Start and waits until the deal is over: all 28 slots show a
     // face and the score shows. The codes of the 28 faces.
     std::vector<QString> deal() {
@@ -296,11 +337,12 @@ protected:
             [&](const QImage& s) {
                 codes.clear();
                 // The deal is over once the score shows.
-                if (countColour(s, QRect(40, 140, 400, 60), qRgb(0xFF, 0xFF, 0x00)) < 100) {
+                if (countColour(s, scoreArea(), qRgb(0xFF, 0xFF, 0x00)) < 100) {
                     return false;
                 }
                 for (int slot = 0; slot < 28; ++slot) {
-                    const QString c = faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70);
+                    const QString c = faces->at(s, geo->slot(slot),
+                                                slot < 7 ? geo->hochf : geo->scale.openRows(70));
                     if (c.isEmpty()) {
                         return false;
                     }

@@ -27,14 +27,15 @@ bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limi
 
 // --- X server ----------------------------------------------------------------
 
-XServer::XServer(int width, int height)
+XServer::XServer(int width, int height, int dpi)
     : size_(width, height) {
     // -displayfd picks a free display and writes its number to our pipe.
     server_.setProgram(QStringLiteral("Xvfb"));
     server_.setArguments(
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+         QStringLiteral("-dpi"), QString::number(dpi)});
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     if (!server_.waitForStarted(5000)) {
@@ -50,6 +51,19 @@ XServer::XServer(int width, int height)
     const int n = out.trimmed().toInt(&number);
     if (number) {
         display_ = QStringLiteral(":%1").arg(n);
+    }
+    if (running() && dpi != 96) {
+        // Read by the toolkit at start-up, as a desktop's scale setting is.
+        QProcess xrdb;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        xrdb.setProcessEnvironment(env);
+        xrdb.start(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-merge")});
+        xrdb.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n");
+        xrdb.closeWriteChannel();
+        if (!xrdb.waitForFinished(10000) || xrdb.exitCode() != 0) {
+            display_.clear(); // a server without its scale is no use to the test
+        }
     }
 }
 

@@ -25,10 +25,12 @@ using namespace std::chrono_literals;
 bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit,
                std::chrono::milliseconds every = 50ms);
 
-// An Xvfb server on a free display number, without a window manager.
+// An Xvfb server on a free display number, without a window manager. A dpi
+// other than 96 sets the desktop's scale as desktops do: the server's
+// resolution and Xft.dpi in the X resources (d = dpi / 96).
 class XServer {
 public:
-    XServer(int width, int height);
+    XServer(int width, int height, int dpi = 96);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
