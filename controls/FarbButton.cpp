@@ -15,12 +15,11 @@ using namespace plat;
 
 namespace {
 
-constexpr TColor faceBrush = 0xFFFFF0; // the ring colour: never pure white
-constexpr TColor shadowCap = 0xFFFFF0; // nor the shadow
+// The ring, the shadow and the text are never pure white, which the face
+// leaves out when it is copied onto the parent.
+constexpr TColor faceBrush = game::hellsteFarbe;
+constexpr TColor lightestText = game::hellsteFarbe;
 constexpr TColor disabledShadow = 0xDDDDDD;
-constexpr int centred = 10000; // a text spacing from here on centres
-constexpr int shadeStep = 96;
-constexpr int lightRedCap = 240;
 
 // Leading and trailing white space and control characters go.
 QString trimmed(const QString& s) {
@@ -69,29 +68,8 @@ QString textOf(const QStringList& lines) {
 
 TFarbButton::TFarbButton(QWidget* AOwner)
     : Element(AOwner) {
-    FName = false;
-    FSchrift.clear();
-    Fdown = false;
-    FLck = false;
-    FMove = true;
-    Fdrin = false;
-    Frect = false;
-    FRast = false;
-    Fenabled = true;
     setMinimumSize(20, 15);
     resize(75, 25);
-    FVerlauf = true;
-    makefarbe(16751001);
-    Fcol = 3257087;
-    Foffs = 0;
-    FontColour = 16777200;
-    FFontS = 0;
-    FSchatten = 0;
-    FAlign = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
-    Foffsl = centred;
-    Foffst = centred;
-    FDoppel = true;
-    FAccel = true;
 }
 
 TFarbButton::~TFarbButton() = default;
@@ -99,21 +77,17 @@ TFarbButton::~TFarbButton() = default;
 // --- Colours -----------------------------------------------------------------
 
 void TFarbButton::makefarbe(TColor c) {
-    const auto hell = [](int i) { return std::min(i + shadeStep, 255); };
-    const auto dunkel = [](int i) { return std::max(i - shadeStep, 0); };
     FFarbe = c;
     Fr = redOf(c);
     Fg = greenOf(c);
     Fb = blueOf(c);
     if (FVerlauf) {
-        Frh = hell(Fr);
+        Frh = hellRot(Fr);
         Fgh = hell(Fg);
         Fbh = hell(Fb);
         Frd = dunkel(Fr);
         Fgd = dunkel(Fg);
         Fbd = dunkel(Fb);
-        // Only red is capped: the light shade is then never pure white.
-        Frh = std::min(Frh, lightRedCap);
     } else {
         Frh = Frd = Fr;
         Fgh = Fgd = Fg;
@@ -191,7 +165,7 @@ void TFarbButton::setschatten(TColor c) {
     if (!Fenabled) {
         return;
     }
-    c = std::min(colorToRGB(c), shadowCap);
+    c = std::min(colorToRGB(c), lightestText);
     if (c == FSchatten) {
         return;
     }
@@ -293,7 +267,7 @@ void TFarbButton::SetEnabled(bool Value) {
 // colour back rather than black; and nothing happens when Enabled stays.
 void TFarbButton::enable(bool Value) {
     if (!Value && Fenabled) {
-        FFontC = std::min(colorToRGB(FontColour), static_cast<TColor>(16777200));
+        FFontC = std::min(colorToRGB(FontColour), lightestText);
     }
     Fenabled = Value;
     if (!Value) {
@@ -437,7 +411,7 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
 
     TColor fc = colorToRGB(FontColour);
-    fc = std::min(fc, static_cast<TColor>(16777200));
+    fc = std::min(fc, lightestText);
     if (Fenabled) {
         FFontC = fc;
     }

@@ -1,5 +1,6 @@
 #include "table/Unit1.h"
 
+#include "controls/button_style.h"
 #include "game/layout.h"
 #include "game/slide.h"
 #include "platform/application.h"
@@ -13,7 +14,6 @@
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
-#include "table/buttons.h"
 #include "table/sound.h"
 
 #include <QCloseEvent>
@@ -34,16 +34,13 @@ namespace table {
 
 namespace {
 
-constexpr int blau = game::idleCursor;  // 100
-constexpr int gelb = game::clickCursor; // 99
-constexpr int glass = game::busyCursor; // 98
-
 // The pointer ids and the cursor resources they come from.
 struct CursorResource {
     int id;
     const char16_t* name;
 };
-constexpr CursorResource cursorResources[] = {{blau, u"blau"}, {gelb, u"gelb"}, {glass, u"glass"}};
+constexpr CursorResource cursorResources[] = {
+    {game::idleCursor, u"blau"}, {game::clickCursor, u"gelb"}, {game::busyCursor, u"glass"}};
 
 QImage picture(const char* name) {
     return res::bitmap(QString::fromLatin1(name));
@@ -106,22 +103,22 @@ void TForm1::createStoredForm() {
     setWindowTitle(QStringLiteral("Form1"));
     setFont(plat::pixelFont(QStringLiteral("Tahoma"), 11));
     setFocusPolicy(Qt::StrongFocus);
-    plat::setCursorId(this, blau);
+    plat::setCursorId(this, game::idleCursor);
     resize(707, 552);
 
     Image1 = new plat::TiledImage(this);
-    Image1->setCursorId(blau);
+    Image1->setCursorId(game::idleCursor);
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
-    obenm = image("obenm", false, false, blau);
+    obenm = image("obenm", false, false, game::idleCursor);
     obenm->setStretch(true);
     obenm->setGeometry(0, 0, 33, 60);
-    obenl = image(nullptr, false, false, blau);
+    obenl = image(nullptr, false, false, game::idleCursor);
     obenl->setStretch(true);
     obenl->setGeometry(0, 0, 33, 60);
-    obenr = image(nullptr, false, false, blau);
+    obenr = image(nullptr, false, false, game::idleCursor);
     obenr->setStretch(true);
     obenr->setGeometry(0, 0, 33, 60);
-    aus = image("aus", true, true, gelb);
+    aus = image("aus", true, true, game::clickCursor);
     aus->setHint(QStringLiteral("Beenden"));
     aus->onMouseDown = [this](plat::Element* e, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseDown(e);
@@ -129,7 +126,7 @@ void TForm1::createStoredForm() {
     aus->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseUp();
     };
-    min = image("min", true, true, gelb);
+    min = image("min", true, true, game::clickCursor);
     min->setHint(QStringLiteral("Minimieren"));
     min->onMouseDown = aus->onMouseDown;
     min->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -146,17 +143,17 @@ void TForm1::createStoredForm() {
     };
 
     start = new controls::TFarbButton(this);
-    table::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
-                       plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
-    start->setCursorId(gelb);
+    controls::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), game::frb1,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
+    start->setCursorId(game::clickCursor);
     start->onClick = [this](plat::Element*) { rules->startClick(); };
 
-    pfeil = image("pfeil", true, true, gelb);
+    pfeil = image("pfeil", true, true, game::clickCursor);
     pfeil->setVisible(false);
-    pfeil2 = image("pfeil2", true, true, gelb);
+    pfeil2 = image("pfeil2", true, true, game::clickCursor);
     pfeil2->setVisible(false);
     pfeil2->onClick = [this](plat::Element*) { rules->pfeil2Click(); };
-    lsp = image("lsph", true, true, gelb);
+    lsp = image("lsph", true, true, game::clickCursor);
     lsp->setHint(QStringLiteral("Ton ein/aus"));
     lsp->onMouseDown = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         lspMouseDown();
@@ -165,26 +162,24 @@ void TForm1::createStoredForm() {
         lspMouseUp();
     };
 
-    constexpr plat::TColor scoreColour = 7468283;
-    constexpr plat::TColor valueColour = 8454143;
-    pulb = label(QStringLiteral("0"), 37, true, plat::clBlack, blau);
-    pub = label(QStringLiteral("Punkte:"), 37, true, plat::clBlack, blau);
-    puly = label(QStringLiteral("0"), 37, true, scoreColour, blau);
-    puy = label(QStringLiteral("Punkte:"), 37, true, scoreColour, blau);
-    Lwert = label(QStringLiteral("Wert = 100"), 27, false, plat::clBlack, blau);
-    LZeit = label(QStringLiteral("00:00"), 27, true, plat::clBlack, blau);
+    pulb = label(QStringLiteral("0"), 37, true, plat::clBlack, game::idleCursor);
+    pub = label(QStringLiteral("Punkte:"), 37, true, plat::clBlack, game::idleCursor);
+    puly = label(QStringLiteral("0"), 37, true, game::punkteFarbe, game::idleCursor);
+    puy = label(QStringLiteral("Punkte:"), 37, true, game::punkteFarbe, game::idleCursor);
+    Lwert = label(QStringLiteral("Wert = 100"), 27, false, plat::clBlack, game::idleCursor);
+    LZeit = label(QStringLiteral("00:00"), 27, true, plat::clBlack, game::idleCursor);
     for (plat::LabelElement* l : {pulb, pub, puly, puy, Lwert, LZeit}) {
         l->setVisible(false);
     }
-    Label9 = label(QStringLiteral("Label9"), 20, false, 15126973, 0);
-    Label7 = label(QStringLiteral("Label7"), 20, false, 13737611, 0);
+    Label9 = label(QStringLiteral("Label9"), 20, false, game::hintFarbe, 0);
+    Label7 = label(QStringLiteral("Label7"), 20, false, game::versionFarbe, 0);
     schrift = image("schrift", true, true, 0);
     schrift->setVisible(false);
-    Label1 = label(QStringLiteral("Wert = 100"), 27, false, valueColour, blau);
-    Label2 = label(QStringLiteral("00:00"), 27, true, valueColour, blau);
+    Label1 = label(QStringLiteral("Wert = 100"), 27, false, game::wertFarbe, game::idleCursor);
+    Label2 = label(QStringLiteral("00:00"), 27, true, game::wertFarbe, game::idleCursor);
     Label1->setVisible(false);
     Label2->setVisible(false);
-    txt = image("txt", true, true, blau);
+    txt = image("txt", true, true, game::idleCursor);
 
     Timer1 = new plat::Timer(this);
     Timer1->onTimer = [this](plat::Timer*) { rules->Timer1Timer(); };
@@ -211,7 +206,7 @@ void TForm1::FormCreate() {
     rck->setVisible(false);
     showVersion();
     scaleBoard();
-    sound(QStringLiteral("anf"), sndmode::async);
+    sound("anf", game::SoundMode::background, false);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
@@ -223,7 +218,7 @@ void TForm1::FormCreate() {
     createCards();
     pfeil->onClick = [this](plat::Element*) { rules->zusClick(); };
     if (gut) {
-        bilder(game::Element::rck, "01", 71, 96, 0);
+        bilder(game::Element::rck, "01", game::breit, game::hoch, 0);
     }
     txt->move(txt->x(), 175);
     FormResize();
@@ -316,7 +311,7 @@ void TForm1::createCards() {
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
         r->setAutoSize(false);
-        r->setCursorId(gelb);
+        r->setCursorId(game::clickCursor);
         r->setStretch(true);
         const QSize size = qSize(rules->geometrie().rahmen);
         r->resize(size);
@@ -337,8 +332,7 @@ TForm1::~TForm1() {
         return;
     }
     cards.entladen();
-    rules->aoir.clear();
-    rules->aoil.clear();
+    rules->stapelFreigeben();
     if (highScores.release) {
         highScores.release();
     }
@@ -464,28 +458,28 @@ void TForm1::FormShow() {
         showPicture(lsp, "lspo");
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
-    sound(QStringLiteral("anf"), sndmode::sync);
+    sound("anf", game::SoundMode::toEnd, false);
 }
 
 void TForm1::mactivate() {
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
-    rules->Stp = false;
+    rules->anhalten(false);
     tileBackground("hig");
 }
 
 void TForm1::mdactivate() {
-    sounds.sound(nullptr, sndmode::async, false);
-    rules->Stp = true;
+    sound(nullptr, game::SoundMode::background, false);
+    rules->anhalten(true);
     tileBackground("grau");
 }
 
 void TForm1::myrestore() {
-    sound(QStringLiteral("click"), sndmode::sync);
-    rules->Stp = false;
+    sound("click", game::SoundMode::toEnd, false);
+    rules->anhalten(false);
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
 }
 
@@ -542,7 +536,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::ausMouseDown(plat::Element* sender) {
     sender->move(sender->x() + 1, sender->y() + 1);
     plat::pumpOnce();
-    sound(QStringLiteral("click"), sndmode::async);
+    sound("click", game::SoundMode::background, false);
 }
 
 void TForm1::auf(plat::Element* sender) {
@@ -553,14 +547,14 @@ void TForm1::auf(plat::Element* sender) {
 
 void TForm1::ausMouseUp() {
     auf(aus);
-    sound(QStringLiteral("ende"), sndmode::sync);
+    sound("ende", game::SoundMode::toEnd, false);
     endProgram();
 }
 
 void TForm1::minMouseUp() {
     auf(min);
-    sounds.sound(nullptr, sndmode::async, false);
-    rules->Stp = true;
+    sound(nullptr, game::SoundMode::background, false);
+    rules->anhalten(true);
     showMinimized();
     bl.BLSchreiben(faktor_);
 }
@@ -575,7 +569,7 @@ void TForm1::sHint(plat::Element* ct, const QString& S) {
 }
 
 void TForm1::lspMouseDown() {
-    sounds.sound(u"click", sndmode::async, true);
+    sound("click", game::SoundMode::background, true);
     sHint(lsp, bl.BLTon ? QStringLiteral("Ton (aus)") : QStringLiteral("Ton (ein)"));
     lsp->move(lsp->x(), lsp->y() + 1);
     lsp->move(lsp->x() + 1, lsp->y());
@@ -604,7 +598,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 
 void TForm1::FormKeyUp(int key) {
     if (key == Qt::Key_Escape) {
-        sound(QStringLiteral("ende"), sndmode::sync);
+        sound("ende", game::SoundMode::toEnd, false);
         endProgram();
     }
 }
@@ -621,10 +615,6 @@ void TForm1::kursor() {
     if (!plat::compositorPlacesWindows()) {
         QCursor::setPos(QCursor::pos());
     }
-}
-
-void TForm1::sound(const QString& name, int mode, bool force) {
-    sounds.sound(reinterpret_cast<const char16_t*>(name.utf16()), mode, force);
 }
 
 } // namespace table

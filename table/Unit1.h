@@ -184,7 +184,6 @@ private:
     void tileBackground(const char* name);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;
-    void sound(const QString& name, int mode, bool force = false);
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 

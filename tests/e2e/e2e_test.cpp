@@ -1,11 +1,11 @@
 // The built program under a real X server: started from a folder of its own,
 // driven by real pointer and key input, checked on screenshots, in its
 // settings file and in the process table.
+#include "controls/button_style.h"
 #include "game/layout.h"
 #include "platform/elements.h"
 #include "platform/tablescale.h"
 #include "resources/resources.h"
-#include "table/buttons.h"
 #include "table/cardpictures.h"
 #include "tests/e2e/harness.h"
 
@@ -66,8 +66,8 @@ QImage startButtonFace(const QString& words = QStringLiteral("Start"),
     QWidget parent;
     parent.resize(140, 50);
     controls::TFarbButton b(&parent);
-    table::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
-                       plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
+    controls::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
     QImage face(140, 50, QImage::Format_RGB32);
     face.fill(qRgb(255, 0, 255));
     b.render(&face);
