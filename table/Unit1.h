@@ -38,6 +38,7 @@ namespace table {
 
 class TForm2;
 class SoundEffects;
+struct StoredElement;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -179,10 +180,10 @@ private:
     void placeTitleStrip();
     void createCards();
     game::TableParts tableParts() const;
-    plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
-    plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
-                              int cursorId);
-    void tileBackground(const char* texture);
+    plat::Element* createStored(const StoredElement& s);
+    void connectStoredForm();
+    // Tiles Image1 and keeps the texture for later sizes.
+    void tileBackground(const char* name);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;
     // The whole-state check of the table; aborts with the table printed when
@@ -205,6 +206,8 @@ private:
     table::CheckedRules rules;
     int pumpDepth = 0;                   // pumped waits now on the stack
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
+    // "hig" until the application has really been deactivated.
+    const char* texture = "hig";
     QElapsedTimer clock;
     bool shownOnce = false;
     bool ending = false;
