@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -422,6 +424,27 @@ void TFarbButton::Verlauf(QPainter& DC, int x1, int y1, int x2, int y2) {
     gdiGradientFill(DC, Vertex, 2, &TVRect, 1, GRADIENT_FILL_RECT_V);
 }
 
+namespace {
+
+// The rounded outline with its 5 x 5 corners: the corner pixel and its two
+// neighbours on the edges stay white, the diagonal pixel is outline. On a
+// face of `size` device pixels, t of them for each pixel of the outline.
+void paintOutline(QPainter& dc, QSize size, int t) {
+    const int W = size.width();
+    const int H = size.height();
+    const QColor pen(Qt::black);
+    dc.fillRect(QRect(2 * t, 0, W - 4 * t, t), pen);
+    dc.fillRect(QRect(2 * t, H - t, W - 4 * t, t), pen);
+    dc.fillRect(QRect(0, 2 * t, t, H - 4 * t), pen);
+    dc.fillRect(QRect(W - t, 2 * t, t, H - 4 * t), pen);
+    for (const QPoint corner :
+         {QPoint(t, t), QPoint(W - 2 * t, t), QPoint(t, H - 2 * t), QPoint(W - 2 * t, H - 2 * t)}) {
+        dc.fillRect(QRect(corner, QSize(t, t)), pen);
+    }
+}
+
+} // namespace
+
 void TFarbButton::Paint(QPainter& canvas) {
     const int W = width();
     const int H = height();
@@ -455,21 +478,17 @@ void TFarbButton::Paint(QPainter& canvas) {
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
     const QColor brush = toQColor(blackRing ? clBlack : faceBrush);
 
-    // The rounded outline with its 5 x 5 corners: the corner pixel and its two
-    // neighbours on the edges stay white, the diagonal pixel is outline.
-    const QColor pen(Qt::black);
-    dc.fillRect(QRect(2, 0, W - 4, 1), pen);
-    dc.fillRect(QRect(2, H - 1, W - 4, 1), pen);
-    dc.fillRect(QRect(0, 2, 1, H - 4), pen);
-    dc.fillRect(QRect(W - 1, 2, 1, H - 4), pen);
-    for (const QPoint corner :
-         {QPoint(1, 1), QPoint(W - 2, 1), QPoint(1, H - 2), QPoint(W - 2, H - 2)}) {
-        dc.fillRect(QRect(corner, QSize(1, 1)), pen);
-    }
     dc.fillRect(QRect(2, 1, W - 4, H - 2), brush);
     dc.fillRect(QRect(1, 2, W - 2, H - 4), brush);
 
     Verlauf(dc, 2, 2, W - 2, H - 1);
+
+    // The outline touches none of the above, so it may come after them; it
+    // is drawn in device pixels, so that it stays whole on a shrunk face.
+    dc.save();
+    dc.resetTransform();
+    paintOutline(dc, FBitmap.size(), std::max(1, static_cast<int>(std::lround(s))));
+    dc.restore();
 
     mehrzeilig();
     const QString text = faceText();

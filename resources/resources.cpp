@@ -7,6 +7,7 @@
 #include <QLatin1String>
 #include <QPixmap>
 #include <algorithm>
+#include <cmath>
 
 // Defined by the resource compiler in the compiled vorlo_res.qrc. Calling it
 // also makes the linker keep that object when this library is linked
@@ -82,8 +83,9 @@ CursorPicture cursor(QStringView name, int side) {
     if (side == cursorSize) {
         return cursor(name);
     }
-    // The hot spot is the centre of its pixel, scaled, then the pixel there.
-    const auto scaled = [side](int v) { return (2 * v + 1) * side / (2 * cursorSize); };
+    const auto scaled = [side](int v) {
+        return static_cast<int>(std::lround(static_cast<double>(v) * side / cursorSize));
+    };
     return {art::drawCursor(entry->name, side).convertToFormat(QImage::Format_ARGB32),
             QPoint(scaled(entry->hotX), scaled(entry->hotY))};
 }
