@@ -38,7 +38,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     table::TForm2 Form2([&Form1] { Form1.endProgram(); });
     scores::TForm3 Form3(
         bl, scores::TForm3::Hooks{
-                .click = [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); },
+                .click = [&Form1] { Form1.sound("click", game::SoundMode::toEnd, false); },
                 .pu = [&Form1] { return Form1.spiel().pu; },
                 .hibild = [](QImage& canvas, QStringView name,
                              double s) { plat::hibild(canvas, name, s); },
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         // A second start: the running game comes to the front, restored
         // first (with a click) if it is minimised. Nothing shows here.
         plat::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); });
+            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
         return 0;
     }
     return firstStart(app, guard, faktor, bl, sounds);

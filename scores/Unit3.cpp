@@ -1,5 +1,7 @@
 #include "scores/Unit3.h"
 
+#include "controls/button_style.h"
+#include "game/cursors.h"
 #include "platform/cursors.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
@@ -12,8 +14,6 @@
 namespace scores {
 namespace {
 
-constexpr int cursorClickable = 99;
-constexpr int cursorNormal = 100;
 constexpr plat::TColor yellow = 0x00FFFF;
 constexpr plat::TColor white = 0xFFFFFF;
 
@@ -36,7 +36,7 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     face.setColor(QPalette::Window, plat::toQColor(plat::clBtnFace));
     setPalette(face);
     setTableSize(521, 270);
-    plat::setCursorId(this, cursorNormal);
+    plat::setCursorId(this, game::idleCursor);
     createControls();
     FormCreate();
 }
@@ -49,9 +49,9 @@ void TForm3::createControls() {
     hig = new plat::ImageElement(this);
     hig->setBounds(40, 56, 105, 105);
     hig->setAutoSize(true);
-    hig->setCursorId(cursorNormal);
+    hig->setCursorId(game::idleCursor);
 
-    lsch = createButton(QStringLiteral("Liste leeren"), 16403454, 40);
+    lsch = createButton(QStringLiteral("Liste leeren"), game::leerenFarbe, 40);
     lsch->setVisible(false);
     lsch->onClick = [this](plat::Element*) { lschClick(); };
 
@@ -60,7 +60,7 @@ void TForm3::createControls() {
     Label1->setColour(yellow);
     Label1->setCaption(QStringLiteral("Bestenliste"));
     Label1->move(184, 8);
-    Label1->setCursorId(cursorNormal);
+    Label1->setCursorId(game::idleCursor);
 
     Labela = new plat::LabelElement(this);
     Labela->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), 24, true));
@@ -68,28 +68,15 @@ void TForm3::createControls() {
     Labela->setCaption(QStringLiteral("Labela"));
     Labela->move(211, 151);
 
-    abbruch = createButton(QStringLiteral("Schließen"), 15357000, 211);
+    abbruch = createButton(QStringLiteral("Schließen"), game::schliessenFarbe, 211);
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
 controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
     auto* button = new controls::TFarbButton(this);
-    button->setBounds(left, 197, 140, 50);
-    button->setCursorId(cursorClickable);
-    button->setschrift({word});
-    button->setfarbe(colour);
-    button->setFrameColour(3257087);
-    button->setFont(plat::pixelFont(QStringLiteral("Arial"), 21, true));
-    button->setFontColour(16777214);
-    button->setschatten(plat::clBlack);
-    button->setverlauf(true);
-    button->setdoppel(true);
-    button->setmove(true);
-    button->setAccel(true);
-    button->setCaptureFrame(false);
-    button->setlock(false);
-    button->setoffsl(10000);
-    button->setoffst(10000);
+    controls::storeButton(button, QRect(left, 197, 140, 50), word, colour,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
+    button->setCursorId(game::clickCursor);
     return button;
 }
 

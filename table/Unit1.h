@@ -37,6 +37,7 @@ namespace table {
 
 class TForm2;
 class SoundEffects;
+struct StoredElement;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -177,13 +178,11 @@ private:
     void placeTitleStrip();
     void createCards();
     game::TableParts tableParts() const;
-    plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
-    plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
-                              int cursorId);
+    plat::Element* createStored(const StoredElement& s);
+    void connectStoredForm();
     void tileBackground(const char* texture);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;
-    void sound(const QString& name, int mode, bool force = false);
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 

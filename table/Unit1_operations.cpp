@@ -114,10 +114,10 @@ std::string TForm1::text(Element label) const {
     return labelOf(label)->caption().toStdString();
 }
 void TForm1::setFontColour(Element label, game::Colour c) {
-    labelOf(label)->setColour(static_cast<plat::TColor>(c & 0xFFFFFF));
+    labelOf(label)->setColour(c);
 }
 game::Colour TForm1::fontColour(Element label) const {
-    return static_cast<game::Colour>(labelOf(label)->colour()) & 0xFFFFFF;
+    return labelOf(label)->colour();
 }
 
 void TForm1::setScreenCursor(int id) {
@@ -141,7 +141,7 @@ void TForm1::setStartWords(const std::string& words) {
     start->setschrift(QStringList{QString::fromStdString(words)});
 }
 void TForm1::setStartColour(game::Colour c) {
-    start->setfarbe(static_cast<plat::TColor>(c & 0xFFFFFF));
+    start->setfarbe(c);
 }
 void TForm1::repaintStart() {
     start->repaint();
@@ -186,11 +186,7 @@ void TForm1::bilder(Element card, const std::string& code, int w, int h, int mod
 }
 
 void TForm1::sound(const char* name, game::SoundMode mode, bool force) {
-    if (name == nullptr) {
-        sounds.sound(nullptr, static_cast<int>(mode), force);
-        return;
-    }
-    sound(QString::fromLatin1(name), static_cast<int>(mode), force);
+    sounds.sound(name, mode, force);
 }
 
 void TForm1::showForm3() {

@@ -1,11 +1,11 @@
 #include "table/Unit2.h"
 
+#include "controls/button_style.h"
 #include "platform/cursors.h"
 #include "platform/elements.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
 #include "resources/resources.h"
-#include "table/buttons.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,8 +25,8 @@ TForm2::TForm2(std::function<void()> endProgram)
     Image1->move(0, 0);
 
     start = new controls::TFarbButton(this);
-    table::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), 8421631,
-                       plat::pixelFont(QStringLiteral("Arial"), 19, false), 16776701);
+    controls::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), game::okFarbe,
+                          plat::pixelFont(QStringLiteral("Arial"), 19, false), game::okSchrift);
     start->onClick = [this](plat::Element*) { startClick(); };
     setFixedSize(plat::toLogical(Image1->geometry()).size());
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <grp.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -191,11 +192,30 @@ QImage XServer::screenshot() const {
 
 // --- installation ------------------------------------------------------------
 
-Installation::Installation(const Options& options) {
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+bool giveToNobody(const QString& path) {
+    return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+}
+
+} // namespace
+
+Installation::Installation(const Options& options)
+    : installed_(options.installed)
+    , ordinaryUser_(options.ordinaryUser) {
     if (!dir_.isValid() || !runtime_.isValid()) {
         return;
     }
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (ordinaryUser_ && geteuid() == 0 && !giveToNobody(runtime_.path())) {
+        return;
+    }
+    if (!installed_.isEmpty()) {
+        ok_ = QFileInfo(installed_).isExecutable();
+        return;
+    }
     const QDir bin(QStringLiteral(VORLO_BIN_DIR));
     ok_ = QFile::copy(bin.filePath(QStringLiteral("Vorlo")), program());
     if (options.cardLibrary) {
@@ -206,6 +226,12 @@ Installation::Installation(const Options& options) {
     if (options.settings) {
         QFile f(settingsPath());
         ok_ = ok_ && f.open(QIODevice::WriteOnly) && f.write(*options.settings) >= 0;
+    }
+    if (ordinaryUser_ && geteuid() == 0) {
+        for (const QString& file : QDir(folder()).entryList(QDir::Files)) {
+            ok_ = ok_ && giveToNobody(QDir(folder()).filePath(file));
+        }
+        ok_ = ok_ && giveToNobody(folder());
     }
 }
 
@@ -219,11 +245,12 @@ Installation::~Installation() {
 }
 
 QString Installation::program() const {
-    return QDir(folder()).filePath(QStringLiteral("Vorlo"));
+    return installed_.isEmpty() ? QDir(folder()).filePath(QStringLiteral("Vorlo")) : installed_;
 }
 
 QString Installation::settingsPath() const {
-    return QDir(folder()).filePath(QStringLiteral("BL13~.ini"));
+    const QString real = QFileInfo(program()).canonicalFilePath();
+    return QFileInfo(real).dir().filePath(QStringLiteral("BL13~.ini"));
 }
 
 QByteArray Installation::settings() const {
@@ -238,6 +265,7 @@ QProcess* Installation::start(const XServer& x) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.insert(QStringLiteral("HOME"), runtime_.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     // No sound server: the game stays silent and never waits for audio.
     env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
@@ -250,8 +278,18 @@ QProcess* Installation::start(const XServer& x) {
     }
     p->setProcessEnvironment(env);
     p->setProgram(program());
-    p->setWorkingDirectory(folder());
+    p->setWorkingDirectory(installed_.isEmpty() ? folder() : home());
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (ordinaryUser_) {
+        // In the child between fork and exec: system calls only. A child
+        // that cannot give up root must not run as root.
+        p->setChildProcessModifier([] {
+            if (geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+                ::_exit(127);
+            }
+        });
+    }
     p->start();
     p->waitForStarted(5000);
     runs_.push_back(std::move(p));

@@ -64,12 +64,17 @@ private:
 };
 
 // The program copied into a fresh folder, with or without its card library
-// and settings file, and the runs of it.
+// and settings file, or a program installed elsewhere, and the runs of it.
 class Installation {
 public:
     struct Options {
         bool cardLibrary = true;
-        std::optional<QByteArray> settings; // content of BL13~.ini
+        std::optional<QByteArray> settings{}; // content of BL13~.ini beside a copy
+        // Runs this installed program where it lies instead of a copy.
+        QString installed{};
+        // Runs it as the user "nobody", without root's right to write
+        // everywhere; the runs' HOME, and a copy's folder, are theirs.
+        bool ordinaryUser = false;
     };
     explicit Installation(const Options& options);
     ~Installation();
@@ -77,8 +82,11 @@ public:
 
     QString folder() const { return dir_.path(); }
     QString program() const;
+    // The settings file beside the program.
     QString settingsPath() const;
     QByteArray settings() const;
+    // HOME (and XDG_RUNTIME_DIR) of the runs; XDG_CONFIG_HOME is not set.
+    QString home() const { return runtime_.path(); }
 
     // Starts the program on the display; the process is killed when the
     // installation goes.
@@ -89,6 +97,8 @@ public:
 private:
     QTemporaryDir dir_;
     QTemporaryDir runtime_; // private XDG_RUNTIME_DIR and HOME of the runs
+    QString installed_;
+    bool ordinaryUser_ = false;
     bool ok_ = false;
     std::vector<std::unique_ptr<QProcess>> runs_;
 };
