@@ -17,12 +17,21 @@
 #include <QPoint>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace res {
 
 // A picture as stored, in 24-bit colour (QImage::Format_RGB888); a
 // colour-keyed picture has its key in the bottom-left pixel. A null image
 // when there is no such picture.
 QImage bitmap(QStringView name);
+
+// Starts reading the named pictures on worker threads, so that they are ready
+// when the program first asks for them. The first bitmap() of such a name
+// takes the picture read ahead (waiting for it if need be) instead of reading
+// it again; later calls read it anew. It needs no application object, so it
+// can start before the window system is reached.
+void readAhead(std::initializer_list<QStringView> names);
 
 // A pointer shape: its 32x32 picture with alpha (QImage::Format_ARGB32) and
 // its hot spot.

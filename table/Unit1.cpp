@@ -69,6 +69,16 @@ TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_)
 
 // --- the stored form ---------------------------------------------------------
 
+void TForm1::readPicturesAhead() {
+    // The largest first, as each goes to a worker of its own.
+    res::readAhead({u"txt", u"schrift", u"brett", u"obenm", u"hig", u"grau", u"rahmen", u"aus",
+                    u"min", u"lsph", u"lspu", u"lspo", u"sym", u"pfeil", u"pfeil2"});
+}
+
+QStringList TForm1::fontFamilies() {
+    return {QStringLiteral("Arial"), QStringLiteral("Tahoma")};
+}
+
 plat::ImageElement* TForm1::image(const char* name, bool autoSize, bool transparent, int cursorId) {
     auto* e = new plat::ImageElement(this);
     e->setAutoSize(autoSize);
@@ -405,8 +415,8 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
     if (!gut) {
-        if (Form2 != nullptr) {
-            Form2->showModal();
+        if (TForm2* notice = Form2 ? Form2() : nullptr) {
+            notice->showModal();
         }
         endProgram();
         return;
@@ -459,8 +469,8 @@ void TForm1::WMDisplayChange() {
         return;
     }
     hide();
-    if (Form2 != nullptr) {
-        Form2->showDisplayChange();
+    if (TForm2* notice = Form2 ? Form2() : nullptr) {
+        notice->showDisplayChange();
     }
 }
 

@@ -53,9 +53,19 @@ public:
     // Builds the window as FormCreate does: elements, cursors, card library,
     // placement on the work area. faktor is fixed for the whole run.
     TForm1(float faktor, scores::UnitBL& bl, SoundEffects& sounds);
+    // Starts reading the pictures of the window's first showing on worker
+    // threads (res::readAhead); creation then finds them ready.
+    static void readPicturesAhead();
+    // The font families the window writes in.
+    static QStringList fontFamilies();
     ~TForm1() override; // FormDestroy
 
-    void setNotice(TForm2* form2) { Form2 = form2; }
+    // The notice dialog, or a maker that builds it on first use: most runs
+    // never show it.
+    void setNotice(TForm2* form2) {
+        Form2 = [form2] { return form2; };
+    }
+    void setNotice(std::function<TForm2*()> make) { Form2 = std::move(make); }
     void setHighScores(HighScores h) { highScores = std::move(h); }
 
     // Ends the program at once: every wait returns, the event loop ends and
@@ -188,7 +198,7 @@ private:
     const float faktor_;
     scores::UnitBL& bl;
     SoundEffects& sounds;
-    TForm2* Form2 = nullptr;
+    std::function<TForm2*()> Form2;
     HighScores highScores;
 
     QString usr_;

@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace table {
@@ -82,6 +85,66 @@ CardLibrary::~CardLibrary() {
     }
 }
 
+namespace {
+
+QImage askLibrary(CardLibrary::THOL holkarte, QStringView code) {
+    const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
+    return takePicture(holkarte(text.c_str()));
+}
+
+CardLibrary::Loaded load(const QString& w) {
+    CardLibrary::Loaded found;
+    // With a slash in the name dlopen opens exactly that file.
+    found.handle = dlopen(QFile::encodeName(w).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (found.handle == nullptr) {
+        return found;
+    }
+    found.holkarte = reinterpret_cast<CardLibrary::THOL>(dlsym(found.handle, "holkarte"));
+    if (found.holkarte == nullptr) {
+        return found;
+    }
+    // The library draws each picture on its own, so they are drawn and read
+    // side by side on the worker threads.
+    const std::vector<QString> codes = allCardCodes();
+    std::vector<QImage> pictures(codes.size());
+    plat::parallelFor(codes.size(),
+                      [&](std::size_t i) { pictures[i] = askLibrary(found.holkarte, codes[i]); });
+    if (std::none_of(pictures.begin(), pictures.end(),
+                     [](const QImage& p) { return p.isNull(); })) {
+        found.pictures = std::move(pictures);
+    }
+    return found;
+}
+
+// Loads started by loadAhead and not yet taken, by path.
+std::mutex aheadMutex;
+std::map<QString, plat::Background<CardLibrary::Loaded>>& loadsAhead() {
+    static std::map<QString, plat::Background<CardLibrary::Loaded>> loads;
+    return loads;
+}
+
+CardLibrary::Loaded takeOrLoad(const QString& w) {
+    plat::Background<CardLibrary::Loaded> ahead;
+    {
+        const std::lock_guard lock(aheadMutex);
+        if (const auto found = loadsAhead().find(w); found != loadsAhead().end()) {
+            ahead = std::move(found->second);
+            loadsAhead().erase(found);
+        }
+    }
+    return ahead.valid() ? ahead.get() : load(w);
+}
+
+} // namespace
+
+void CardLibrary::loadAhead(const QString& w) {
+    if (!QDir::isAbsolutePath(w)) {
+        return;
+    }
+    const std::lock_guard lock(aheadMutex);
+    loadsAhead().try_emplace(w, [w] { return load(w); });
+}
+
 bool CardLibrary::laden(const QString& w) {
     if (HLIB != nullptr) {
         entladen();
@@ -91,30 +154,20 @@ bool CardLibrary::laden(const QString& w) {
     if (!QDir::isAbsolutePath(w)) {
         return false;
     }
-    // With a slash in the name dlopen opens exactly that file.
-    HLIB = dlopen(QFile::encodeName(w).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (HLIB == nullptr) {
+    Loaded found = takeOrLoad(w);
+    HLIB = found.handle;
+    if (found.holkarte == nullptr) {
         return false;
     }
-    void* const Zeiger = dlsym(HLIB, "holkarte");
-    if (Zeiger == nullptr) {
+    // Every face was asked for once, so that a later miss has a stand-in and
+    // a library that cannot draw the whole deck is refused at the start.
+    if (found.pictures.empty()) {
         return false;
     }
-    holkarte = reinterpret_cast<THOL>(Zeiger);
-    // Every face is asked for once now, so that a later miss has a stand-in
-    // and a library that cannot draw the whole deck is refused at the start.
-    // The library draws each picture on its own, so they are drawn and read
-    // side by side on the worker threads.
+    holkarte = found.holkarte;
     const std::vector<QString> codes = allCardCodes();
-    std::vector<QImage> pictures(codes.size());
-    plat::parallelFor(codes.size(), [&](std::size_t i) { pictures[i] = ask(codes[i]); });
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (pictures[i].isNull()) {
-            holkarte = nullptr;
-            lastGood.clear();
-            return false;
-        }
-        lastGood[codes[i]] = std::move(pictures[i]);
+        lastGood[codes[i]] = std::move(found.pictures[i]);
     }
     return true;
 }
@@ -131,8 +184,7 @@ bool CardLibrary::entladen() {
 }
 
 QImage CardLibrary::ask(QStringView code) const {
-    const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
-    return takePicture(holkarte(text.c_str()));
+    return askLibrary(holkarte, code);
 }
 
 QImage CardLibrary::holen(QStringView code) {

@@ -47,6 +47,11 @@ public:
     // exports "holkarte" and gives a usable picture for each of the 53 codes.
     // A library without "holkarte" stays loaded until entladen.
     bool laden(const QString& w);
+    // Starts what laden(w) does on worker threads: loading the library and
+    // asking it for the 53 pictures. The next laden(w) with the same path
+    // takes that work, waiting for its end if need be, instead of repeating
+    // it. Started early, the work overlaps the building of the window.
+    static void loadAhead(const QString& w);
     // Unloads the library; true when that succeeded. Harmless when nothing is
     // loaded (then false).
     bool entladen();
@@ -64,9 +69,17 @@ public:
     // cardPictureSize(br, hh, faktor). Null only while no library is usable.
     QImage bilder(QStringView S, int br, int hh, quint8 r, float faktor);
 
-private:
     using THOL = unsigned char* (*)(const char16_t* code);
+    // What loading found: the handle (null when dlopen failed), holkarte
+    // (null when missing), and the 53 pictures in the order of allCardCodes
+    // (empty unless every one was usable).
+    struct Loaded {
+        void* handle = nullptr;
+        THOL holkarte = nullptr;
+        std::vector<QImage> pictures;
+    };
 
+private:
     QImage ask(QStringView code) const;
 
     void* HLIB = nullptr; // the library's handle from dlopen
