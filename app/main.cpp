@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
     const float faktor = bl.BLLesen();
 
     plat::SoundPlayer player;
+    if (bl.BLTon) {
+        // Connected while the window is built, so the start sound is not
+        // held up by the connection.
+        player.prepare();
+    }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
 

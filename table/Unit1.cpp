@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <random>
@@ -408,8 +409,49 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        // The first frame is drawn when the window system first exposes the
+        // window; that is watched for, so the start sound waits for it.
+        windowHandle()->installEventFilter(this);
+        QTimer::singleShot(firstFrameLimit, this, &TForm1::firstFrameShown);
         // After the window is on screen, so the notice can show over it.
         QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // The exposed window is drawn and handed to the window system while
+        // this event is handled; what is queued now runs after that.
+        QMetaObject::invokeMethod(this, &TForm1::firstFrameShown, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::firstFrameShown() {
+    if (firstFrameOnScreen) {
+        return;
+    }
+    firstFrameOnScreen = true;
+    if (windowHandle() != nullptr) {
+        windowHandle()->removeEventFilter(this);
+    }
+    // The window system has drawn the frame before anything holds this
+    // thread.
+    QGuiApplication::sync();
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterFirstFrame);
+    for (const auto& step : waiting) {
+        step();
+    }
+}
+
+void TForm1::whenFirstFrameIsShown(std::function<void()> step) {
+    if (firstFrameOnScreen) {
+        step();
+    } else {
+        afterFirstFrame.push_back(std::move(step));
     }
 }
 
@@ -428,7 +470,9 @@ void TForm1::FormShow() {
         lsp->setPicture(picture("lspo"));
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
-    sound(QStringLiteral("anf"), sndmode::sync);
+    // The start sound holds this thread to its end, so the table is put on
+    // the screen first; input that comes meanwhile waits for the sound's end.
+    whenFirstFrameIsShown([this] { sound(QStringLiteral("anf"), sndmode::sync); });
 }
 
 void TForm1::mactivate() {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace controls {
 class TFarbButton;
@@ -171,6 +172,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -178,6 +180,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The first frame on screen: the steps that must wait for it run then.
+    // A window never exposed (shown minimised, say) counts as shown after
+    // firstFrameLimit ms.
+    void firstFrameShown();
+    void whenFirstFrameIsShown(std::function<void()> step);
+    static constexpr int firstFrameLimit = 1000;
+
     void createStoredForm();
     void FormCreate();
     void followActivation();
@@ -210,6 +219,9 @@ private:
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
     QElapsedTimer clock;
     bool shownOnce = false;
+    // Steps waiting for the first frame, and whether it is on screen.
+    std::vector<std::function<void()>> afterFirstFrame;
+    bool firstFrameOnScreen = false;
     bool ending = false;
     bool minimised = false;
 };
