@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // What the first frame needs and the window system does not: started
     // now, it is ready by the time the window is built.
+    plat::letIdleWorkersEnd();
     table::TForm1::readPicturesAhead();
     plat::loadFontConfigurationAhead();
     plat::Application app(argc, argv);

@@ -8,6 +8,9 @@
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace plat {
 
@@ -31,6 +34,16 @@ void fillFontDatabaseAhead(const QStringList& families) {
             (void)QFontInfo(QFont(family)).family();
         }
     });
+}
+
+void letIdleWorkersEnd() {
+    QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace plat

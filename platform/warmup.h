@@ -17,4 +17,14 @@ void loadFontConfigurationAhead();
 // either. Needs the application object.
 void fillFontDatabaseAhead(const QStringList& families);
 
+// The worker threads serve the start-up: once idle for workerIdleLimit ms
+// they end, and what each kept for itself (its stack, its font caches) goes
+// with it.
+inline constexpr int workerIdleLimit = 500;
+void letIdleWorkersEnd();
+
+// Hands memory that the start-up has freed back to the system; called once
+// the start-up work is over, as the allocator keeps it otherwise.
+void returnFreedMemory();
+
 } // namespace plat

@@ -58,7 +58,9 @@ QString pathOf(const char* folder, std::string_view name, const char* suffix) {
 namespace {
 
 QImage readBitmap(const PictureEntry& entry) {
-    return QImage(pathOf("bitmap", entry.name, "png")).convertToFormat(QImage::Format_RGB888);
+    // Named, the format needs no probing through the image plugins.
+    return QImage(pathOf("bitmap", entry.name, "png"), "PNG")
+        .convertToFormat(QImage::Format_RGB888);
 }
 
 // A picture being read ahead: whoever comes first, the worker or the
@@ -139,8 +141,9 @@ CursorPicture cursor(QStringView name) {
     if (entry == nullptr) {
         return {};
     }
-    return {QImage(pathOf("cursor", entry->name, "png")).convertToFormat(QImage::Format_ARGB32),
-            QPoint(entry->hotX, entry->hotY)};
+    return {
+        QImage(pathOf("cursor", entry->name, "png"), "PNG").convertToFormat(QImage::Format_ARGB32),
+        QPoint(entry->hotX, entry->hotY)};
 }
 
 QImage programIconPicture(int size) {

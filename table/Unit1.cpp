@@ -8,6 +8,7 @@
 #include "platform/pump.h"
 #include "platform/system.h"
 #include "platform/tiled_image.h"
+#include "platform/warmup.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
@@ -445,6 +446,8 @@ void TForm1::firstFrameShown() {
     for (const auto& step : waiting) {
         step();
     }
+    // By then the start-up's workers have ended; what they freed goes back.
+    QTimer::singleShot(2 * plat::workerIdleLimit, this, [] { plat::returnFreedMemory(); });
 }
 
 void TForm1::whenFirstFrameIsShown(std::function<void()> step) {

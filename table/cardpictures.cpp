@@ -3,11 +3,14 @@
 #include "platform/pictures.h"
 #include "platform/workers.h"
 
+#include <QHashFunctions>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
@@ -106,11 +109,12 @@ CardLibrary::Loaded load(const QString& w) {
     // The library draws each picture on its own, so they are drawn and read
     // side by side on the worker threads.
     const std::vector<QString> codes = allCardCodes();
-    std::vector<QImage> pictures(codes.size());
-    plat::parallelFor(codes.size(),
-                      [&](std::size_t i) { pictures[i] = askLibrary(found.holkarte, codes[i]); });
+    std::vector<CardLibrary::StandIn> pictures(codes.size());
+    plat::parallelFor(codes.size(), [&](std::size_t i) {
+        pictures[i] = CardLibrary::StandIn::pack(askLibrary(found.holkarte, codes[i]));
+    });
     if (std::none_of(pictures.begin(), pictures.end(),
-                     [](const QImage& p) { return p.isNull(); })) {
+                     [](const CardLibrary::StandIn& p) { return p.packed.isEmpty(); })) {
         found.pictures = std::move(pictures);
     }
     return found;
@@ -187,6 +191,49 @@ QImage CardLibrary::ask(QStringView code) const {
     return askLibrary(holkarte, code);
 }
 
+namespace {
+
+// The pixel bytes of a Format_RGB888 picture, row after row without the
+// padding at the ends of the rows.
+QByteArray pixelRows(const QImage& picture) {
+    const qsizetype rowBytes = qsizetype(picture.width()) * 3;
+    QByteArray rows(rowBytes * picture.height(), Qt::Uninitialized);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(rows.data() + rowBytes * y, picture.constScanLine(y), size_t(rowBytes));
+    }
+    return rows;
+}
+
+size_t fingerprintOf(const QByteArray& rows) {
+    return qHashBits(rows.constData(), size_t(rows.size()));
+}
+
+} // namespace
+
+CardLibrary::StandIn CardLibrary::StandIn::pack(const QImage& picture) {
+    if (picture.isNull()) {
+        return {};
+    }
+    const QByteArray rows = pixelRows(picture);
+    // The fastest level: the pictures are mostly plain areas.
+    QByteArray packed = qCompress(rows, 1);
+    packed.squeeze(); // deflating reserved room for the worst case
+    return {picture.size(), std::move(packed), fingerprintOf(rows)};
+}
+
+QImage CardLibrary::StandIn::unpack() const {
+    const QByteArray rows = qUncompress(packed);
+    QImage picture(size, QImage::Format_RGB888);
+    const qsizetype rowBytes = qsizetype(size.width()) * 3;
+    if (picture.isNull() || rows.size() != rowBytes * size.height()) {
+        return {};
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        std::memcpy(picture.scanLine(y), rows.constData() + rowBytes * y, size_t(rowBytes));
+    }
+    return picture;
+}
+
 QImage CardLibrary::holen(QStringView code) {
     if (holkarte == nullptr) {
         return {};
@@ -194,10 +241,14 @@ QImage CardLibrary::holen(QStringView code) {
     QImage picture = ask(code);
     const auto known = lastGood.find(code.toString());
     if (picture.isNull()) {
-        return known != lastGood.end() ? known->second : QImage();
+        return known != lastGood.end() ? known->second.unpack() : QImage();
     }
     if (known != lastGood.end()) {
-        known->second = picture;
+        // Packed again only when the library drew something new.
+        if (fingerprintOf(pixelRows(picture)) != known->second.fingerprint ||
+            picture.size() != known->second.size) {
+            known->second = StandIn::pack(picture);
+        }
     }
     return picture;
 }

@@ -4,6 +4,7 @@
 // the four corners keyed to one colour, then resampled to the scaled card
 // size. The library's calling convention is described in cardlib/skalo.h.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRgb>
 #include <QSize>
@@ -73,10 +74,18 @@ public:
     // What loading found: the handle (null when dlopen failed), holkarte
     // (null when missing), and the 53 pictures in the order of allCardCodes
     // (empty unless every one was usable).
-    struct Loaded {
-        void* handle = nullptr;
-        THOL holkarte = nullptr;
-        std::vector<QImage> pictures;
+    struct Loaded;
+
+    // A picture kept only in case the library later fails for its code,
+    // packed (its rows deflated) as it is seldom unpacked; fingerprint
+    // tells a new picture of that code from the one kept.
+    struct StandIn {
+        QSize size;
+        QByteArray packed;
+        size_t fingerprint = 0;
+
+        static StandIn pack(const QImage& picture);
+        QImage unpack() const;
     };
 
 private:
@@ -84,7 +93,13 @@ private:
 
     void* HLIB = nullptr; // the library's handle from dlopen
     THOL holkarte = nullptr;
-    std::map<QString, QImage> lastGood; // per code, the last usable picture
+    std::map<QString, StandIn> lastGood; // per code, the last usable picture
+};
+
+struct CardLibrary::Loaded {
+    void* handle = nullptr;
+    THOL holkarte = nullptr;
+    std::vector<StandIn> pictures; // packed, else as described above
 };
 
 } // namespace table
