@@ -2,11 +2,15 @@
 // display, creates its three windows and runs the event loop. The windows are
 // destroyed in the reverse order of their creation; the settings object
 // outlives them, since the main window writes the settings as it goes.
+#include "game/layout.h"
 #include "platform/application.h"
+#include "platform/endsignals.h"
 #include "platform/instance.h"
 #include "platform/pictures.h"
 #include "platform/soundplayer.h"
+#include "platform/tablescale.h"
 #include "platform/warmup.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -16,6 +20,8 @@
 #include "table/sound.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <optional>
 
@@ -24,30 +30,49 @@ namespace {
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
+// The shrink k that makes the table fit the primary screen's work area (in
+// logical pixels, d already applied), set before any window is built.
+void fitTableToScreen(float faktor) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor));
+}
+
 // The notice dialog and the high-score window are hidden until they are
 // needed, and most runs never show the notice; each is built at its first
 // use. They still go in the reverse order of their creation, after the
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, table::SoundEffects& sounds) {
+    fitTableToScreen(faktor);
+    // Logging out, closing the terminal or Ctrl+C end the game as a close
+    // asked by the window system does; the handlers are in place before any
+    // window exists, and the table is there once the event loop runs them.
+    table::TForm1* running = nullptr;
+    plat::EndSignals endSignals([&running](int) {
+        if (running != nullptr) {
+            running->endProgram();
+        }
+    });
     table::TForm1 Form1(faktor, bl, sounds);
+    running = &Form1;
     std::optional<table::TForm2> Form2;
     std::optional<scores::TForm3> Form3;
     Form1.setNotice([&Form2, &Form1]() -> table::TForm2* {
         if (!Form2) {
             Form2.emplace([&Form1] { Form1.endProgram(); });
+            Form2->setTable(&Form1);
         }
         return &*Form2;
     });
-    const auto form3 = [&Form3, &Form1, &bl, &sounds]() -> scores::TForm3& {
+    const auto form3 = [&Form3, &Form1, &bl]() -> scores::TForm3& {
         if (!Form3) {
             Form3.emplace(
-                bl,
-                scores::TForm3::Hooks{
-                    .click = [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); },
-                    .pu = [&Form1] { return Form1.spiel().pu; },
-                    .hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); },
-                });
+                bl, scores::TForm3::Hooks{
+                        .click = [&Form1] { Form1.sound("click", game::SoundMode::toEnd, false); },
+                        .pu = [&Form1] { return Form1.spiel().pu; },
+                        .hibild = [](QImage& canvas, QStringView name,
+                                     double s) { plat::hibild(canvas, name, s); },
+                    });
             Form3->setTable(&Form1);
         }
         return *Form3;
@@ -65,7 +90,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     });
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
-    Form1.show();
+    plat::showOnWorkArea(&Form1);
     const int result = app.exec();
     // Form3 and Form2, as far as they were made, then Form1.
     Form3.reset();
@@ -76,17 +101,22 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
 } // namespace
 
 int main(int argc, char** argv) {
-    // One device pixel is one program pixel; the table scales itself. Set
-    // before any other thread runs, as those read the environment.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales by the desktop's own factor d, fractional ones as they are;
+    // the table's own shrink k comes on top (platform/tablescale.h).
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    plat::nameWindowClassInstance("vorlo");
     // What the first frame needs and the window system does not: started
-    // now, it is ready by the time the window is built.
+    // now, it is ready by the time the window is built. The environment is
+    // complete by now, as the workers read it.
     plat::letIdleWorkersEnd();
     table::TForm1::readPicturesAhead();
     plat::loadFontConfigurationAhead();
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     plat::fillFontDatabaseAhead(table::TForm1::fontFamilies());
+    plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
+    QApplication::setWindowIcon(res::programIcon());
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
@@ -105,7 +135,7 @@ int main(int argc, char** argv) {
         // A second start: the running game comes to the front, restored
         // first (with a click) if it is minimised. Nothing shows here.
         plat::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", table::sndmode::sync, false); });
+            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
         return 0;
     }
     table::CardLibrary::loadAhead(table::cardLibraryPath());

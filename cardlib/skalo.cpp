@@ -56,12 +56,20 @@ unsigned char* toMallocBmp(const QImage& drawn) {
 } // namespace
 
 extern "C" unsigned char* holkarte(const char16_t* code) {
+    return holkartegross(code, cardlib::skaloWidth, cardlib::skaloHeight);
+}
+
+extern "C" unsigned char* holkartegross(const char16_t* code, int width, int height) {
     // Fonts and the painting engine need a running GUI application.
     if (code == nullptr ||
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return nullptr;
     }
-    const QSize size(cardlib::skaloWidth, cardlib::skaloHeight);
+    if (width < 2 || height < 2 || width > cardlib::skaloMaxSide ||
+        height > cardlib::skaloMaxSide) {
+        return nullptr;
+    }
+    const QSize size(width, height);
     if (cardlib::isBackCode(code)) {
         return toMallocBmp(cardlib::drawBack(size));
     }

@@ -37,6 +37,14 @@
 namespace cardlib {
 inline constexpr int skaloWidth = 142;
 inline constexpr int skaloHeight = 192;
+// The largest side holkartegross draws.
+inline constexpr int skaloMaxSide = 4096;
 } // namespace cardlib
 
 extern "C" SKALO_EXPORT unsigned char* holkarte(const char16_t* code);
+
+// The same picture drawn at width x height pixels, for screens of another
+// density: the program asks for it at its scale times skaloWidth x
+// skaloHeight, so its own scaling reduces by the same ratio everywhere.
+// Null also for a size outside 2 .. skaloMaxSide on either side.
+extern "C" SKALO_EXPORT unsigned char* holkartegross(const char16_t* code, int width, int height);

@@ -1,6 +1,7 @@
 #include "controls/FarbButton.h"
 
 #include "platform/gdi.h"
+#include "platform/tablescale.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -14,12 +15,11 @@ using namespace plat;
 
 namespace {
 
-constexpr TColor faceBrush = 0xFFFFF0; // the ring colour: never pure white
-constexpr TColor shadowCap = 0xFFFFF0; // nor the shadow
+// The ring, the shadow and the text are never pure white, which the face
+// leaves out when it is copied onto the parent.
+constexpr TColor faceBrush = game::hellsteFarbe;
+constexpr TColor lightestText = game::hellsteFarbe;
 constexpr TColor disabledShadow = 0xDDDDDD;
-constexpr int centred = 10000; // a text spacing from here on centres
-constexpr int shadeStep = 96;
-constexpr int lightRedCap = 240;
 
 // Leading and trailing white space and control characters go.
 QString trimmed(const QString& s) {
@@ -68,29 +68,8 @@ QString textOf(const QStringList& lines) {
 
 TFarbButton::TFarbButton(QWidget* AOwner)
     : Element(AOwner) {
-    FName = false;
-    FSchrift.clear();
-    Fdown = false;
-    FLck = false;
-    FMove = true;
-    Fdrin = false;
-    Frect = false;
-    FRast = false;
-    Fenabled = true;
     setMinimumSize(20, 15);
     resize(75, 25);
-    FVerlauf = true;
-    makefarbe(16751001);
-    Fcol = 3257087;
-    Foffs = 0;
-    FontColour = 16777200;
-    FFontS = 0;
-    FSchatten = 0;
-    FAlign = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
-    Foffsl = centred;
-    Foffst = centred;
-    FDoppel = true;
-    FAccel = true;
 }
 
 TFarbButton::~TFarbButton() = default;
@@ -98,21 +77,17 @@ TFarbButton::~TFarbButton() = default;
 // --- Colours -----------------------------------------------------------------
 
 void TFarbButton::makefarbe(TColor c) {
-    const auto hell = [](int i) { return std::min(i + shadeStep, 255); };
-    const auto dunkel = [](int i) { return std::max(i - shadeStep, 0); };
     FFarbe = c;
     Fr = redOf(c);
     Fg = greenOf(c);
     Fb = blueOf(c);
     if (FVerlauf) {
-        Frh = hell(Fr);
+        Frh = hellRot(Fr);
         Fgh = hell(Fg);
         Fbh = hell(Fb);
         Frd = dunkel(Fr);
         Fgd = dunkel(Fg);
         Fbd = dunkel(Fb);
-        // Only red is capped: the light shade is then never pure white.
-        Frh = std::min(Frh, lightRedCap);
     } else {
         Frh = Frd = Fr;
         Fgh = Fgd = Fg;
@@ -190,7 +165,7 @@ void TFarbButton::setschatten(TColor c) {
     if (!Fenabled) {
         return;
     }
-    c = std::min(colorToRGB(c), shadowCap);
+    c = std::min(colorToRGB(c), lightestText);
     if (c == FSchatten) {
         return;
     }
@@ -292,7 +267,7 @@ void TFarbButton::SetEnabled(bool Value) {
 // colour back rather than black; and nothing happens when Enabled stays.
 void TFarbButton::enable(bool Value) {
     if (!Value && Fenabled) {
-        FFontC = std::min(colorToRGB(FontColour), static_cast<TColor>(16777200));
+        FFontC = std::min(colorToRGB(FontColour), lightestText);
     }
     Fenabled = Value;
     if (!Value) {
@@ -424,30 +399,49 @@ void TFarbButton::Verlauf(QPainter& DC, int x1, int y1, int x2, int y2) {
 void TFarbButton::Paint(QPainter& canvas) {
     const int W = width();
     const int H = height();
-    const int i1 = Foffsl < centred ? Foffsl : 0;
-    const int i2 = Foffst < centred ? Foffst : 0;
 
-    if (FBitmap.size() != QSize(W, H)) {
-        FBitmap = QImage(W, H, QImage::Format_RGB32);
+    // The face is composed in table pixels on an image of the device pixels
+    // it covers, so outline and text are drawn at the screen's resolution.
+    const double s = plat::deviceScale(this);
+    const QSize device = plat::deviceSize(QSize(W, H), s);
+    if (FBitmap.size() != device) {
+        FBitmap = QImage(device, QImage::Format_RGB32);
     }
+
     TColor fc = colorToRGB(FontColour);
-    fc = std::min(fc, static_cast<TColor>(16777200));
+    fc = std::min(fc, lightestText);
     if (Fenabled) {
         FFontC = fc;
     }
-    QRect rec(0, 0, W, H);
-    if (FMove) {
-        rec.translate(Foffs, Foffs);
-    }
 
     QPainter dc(&FBitmap);
+    if (s != 1.0) {
+        dc.scale(s, s);
+    }
     dc.setFont(font());
     FBitmap.fill(Qt::white);
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
-    const QColor brush = toQColor(blackRing ? clBlack : faceBrush);
+    drawOutline(dc, toQColor(blackRing ? clBlack : faceBrush));
+    Verlauf(dc, 2, 2, W - 2, H - 1);
+    drawWords(dc);
+    if (Frect && Fdrin && Fenabled) {
+        drawHoverFrame(dc);
+    }
+    dc.end();
 
-    // The rounded outline with its 5 x 5 corners: the corner pixel and its two
-    // neighbours on the edges stay white, the diagonal pixel is outline.
+    const QRgb key = FBitmap.pixel(0, FBitmap.height() - 1);
+    QImage face = withoutColour(FBitmap, key);
+    // Drawn one to one: its logical size is the widget's.
+    face.setDevicePixelRatio(s == 1.0 ? 1.0 : devicePixelRatioF());
+    canvas.drawImage(0, 0, face);
+}
+
+// The rounded outline with its 5 x 5 corners: the corner pixel and its two
+// neighbours on the edges stay white, the diagonal pixel is outline. Inside
+// it, the ring in the brush colour.
+void TFarbButton::drawOutline(QPainter& dc, const QColor& brush) {
+    const int W = width();
+    const int H = height();
     const QColor pen(Qt::black);
     dc.fillRect(QRect(2, 0, W - 4, 1), pen);
     dc.fillRect(QRect(2, H - 1, W - 4, 1), pen);
@@ -459,9 +453,17 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
     dc.fillRect(QRect(2, 1, W - 4, H - 2), brush);
     dc.fillRect(QRect(1, 2, W - 2, H - 4), brush);
+}
 
-    Verlauf(dc, 2, 2, W - 2, H - 1);
-
+// The words, moved by the pressed offset and the text spacings, with their
+// shadow one pixel down and right when Text3D is on.
+void TFarbButton::drawWords(QPainter& dc) {
+    const int i1 = Foffsl < centred ? Foffsl : 0;
+    const int i2 = Foffst < centred ? Foffst : 0;
+    QRect rec(0, 0, width(), height());
+    if (FMove) {
+        rec.translate(Foffs, Foffs);
+    }
     mehrzeilig();
     const QString text = faceText();
     if (FDoppel) {
@@ -474,23 +476,21 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
     dc.setPen(Fenabled ? toQColor(FontColour) : QColor(Qt::black));
     drawText(dc, text, rec, FAlign);
+}
 
-    if (Frect && Fdrin && Fenabled) {
-        QPen frame(toQColor(Fcol));
-        frame.setWidth(2);
-        frame.setCapStyle(Qt::FlatCap);
-        dc.setPen(frame);
-        // A flat cap stops the line at its second point, which itself
-        // stays undrawn.
-        dc.drawLine(QPoint(2, 2), QPoint(2, H - 3));
-        dc.drawLine(QPoint(2, H - 2), QPoint(W - 3, H - 2));
-        dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 3));
-        dc.drawLine(QPoint(1, 2), QPoint(W - 3, 2));
-    }
-    dc.end();
-
-    const QRgb key = FBitmap.pixel(0, H - 1);
-    canvas.drawImage(0, 0, withoutColour(FBitmap, key));
+void TFarbButton::drawHoverFrame(QPainter& dc) {
+    const int W = width();
+    const int H = height();
+    QPen frame(toQColor(Fcol));
+    frame.setWidth(2);
+    frame.setCapStyle(Qt::FlatCap);
+    dc.setPen(frame);
+    // A flat cap stops the line at its second point, which itself stays
+    // undrawn.
+    dc.drawLine(QPoint(2, 2), QPoint(2, H - 3));
+    dc.drawLine(QPoint(2, H - 2), QPoint(W - 3, H - 2));
+    dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 3));
+    dc.drawLine(QPoint(1, 2), QPoint(W - 3, 2));
 }
 
 void TFarbButton::paintEvent(QPaintEvent*) {

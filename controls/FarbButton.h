@@ -16,11 +16,15 @@
 // handler that follows runs; other property changes schedule a repaint.
 // Editing Words() in place repaints nothing: follow it with Refresh().
 
+#include "game/colour.h"
 #include "platform/colour.h"
 #include "platform/elements.h"
+#include "platform/gdi.h"
 
 #include <QImage>
 #include <QStringList>
+
+#include <algorithm>
 
 class QPainter;
 
@@ -29,6 +33,9 @@ namespace controls {
 class TFarbButton : public plat::Element {
     Q_OBJECT
 public:
+    // A text spacing from here on centres the text on that axis.
+    static constexpr int centred = 10000;
+
     explicit TFarbButton(QWidget* AOwner);
     ~TFarbButton() override;
 
@@ -103,6 +110,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void drawOutline(QPainter& dc, const QColor& brush);
+    void drawWords(QPainter& dc);
+    void drawHoverFrame(QPainter& dc);
     void makefarbe(plat::TColor c);
     void obenhell();
     void untenhell();
@@ -112,37 +122,48 @@ private:
     void enable(bool Value);
     QString faceText() const;
 
+    // The light and dark shades of a base colour's components. Only red is
+    // capped below 255: the light shade is then never pure white.
+    static constexpr int shadeStep = 96;
+    static constexpr int hell(int i) { return std::min(i + shadeStep, 255); }
+    static constexpr int hellRot(int i) { return std::min(hell(i), 240); }
+    static constexpr int dunkel(int i) { return std::max(i - shadeStep, 0); }
+
+    // A new button: the start button's colour with gradient, raised, enabled,
+    // centred single-line text in 3D that moves when pressed.
     QImage FBitmap;
     QStringList FSchrift;
-    plat::TColor FFarbe = 0;
+    plat::TColor FFarbe = game::frb1;
     plat::TColor FFontC = 0;
     plat::TColor FFontS = 0;
     plat::TColor FSchatten = 0;
-    plat::TColor Fcol = 0;
+    plat::TColor Fcol = game::rahmenFarbe;
     plat::NotifyEvent FOnEnter;
     plat::NotifyEvent FOnLeave;
     plat::NotifyEvent FOnChange;
-    bool FAccel = false;
+    bool FAccel = true;
     bool FName = false;
-    bool FDoppel = false;
-    bool FVerlauf = false;
+    bool FDoppel = true;
+    bool FVerlauf = true;
     bool Fdrin = false;
     bool Frect = false;
-    bool FMove = false;
+    bool FMove = true;
     bool Fdown = false;
     bool FLck = false;
     bool FRast = false;
-    bool Fenabled = false;
-    unsigned FAlign = 0;
-    int Fr = 0, Fg = 0, Fb = 0;
-    int Frh = 0, Fgh = 0, Fbh = 0;
-    int Frd = 0, Fgd = 0, Fbd = 0;
-    int Fro = 0, Fgo = 0, Fbo = 0;
-    int Fru = 0, Fgu = 0, Fbu = 0;
+    bool Fenabled = true;
+    unsigned FAlign = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_NOCLIP;
+    // The base colour's components, its shades, and the top and bottom of
+    // the gradient as drawn (raised: light over dark).
+    int Fr = plat::redOf(FFarbe), Fg = plat::greenOf(FFarbe), Fb = plat::blueOf(FFarbe);
+    int Frh = hellRot(Fr), Fgh = hell(Fg), Fbh = hell(Fb);
+    int Frd = dunkel(Fr), Fgd = dunkel(Fg), Fbd = dunkel(Fb);
+    int Fro = Frh, Fgo = Fgh, Fbo = Fbh;
+    int Fru = Frd, Fgu = Fgd, Fbu = Fbd;
     int Foffs = 0;
-    int Foffst = 0;
-    int Foffsl = 0;
-    plat::TColor FontColour = 0; // the base's font colour
+    int Foffst = centred;
+    int Foffsl = centred;
+    plat::TColor FontColour = game::hellsteFarbe; // the base's font colour
 };
 
 } // namespace controls

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/colour.h"
 #include "game/table_ops.h"
 
 #include <array>
@@ -11,17 +12,11 @@
 namespace game {
 
 // --- named constants -----------------------------------------------------
-inline constexpr int breit = 71;         // card width at scale 1
-inline constexpr int hoch = 96;          // card height at scale 1
-inline constexpr int waag = 7;           // cards in the bottom pyramid row
-inline constexpr int hd2 = 70;           // vertical distance between rows, never scaled
-inline constexpr int geschw = 15;        // slide steps of removed and turned cards
-inline constexpr Colour frb1 = 16751001; // $FF9999 start button: a game can start
-inline constexpr Colour frb2 = 10066431; // $9999FF start button during a game
-inline constexpr Colour frb3 = 15357000; // $EA5448 start button after a game
-inline constexpr Colour grn = 8454016;   // $80FF80 score after a gain
-inline constexpr Colour colr = 8421631;  // $8080FF score after a penalty
-inline constexpr Colour gelb = 65535;    // $00FFFF resting score and clock colour
+inline constexpr int breit = 71;  // card width at scale 1
+inline constexpr int hoch = 96;   // card height at scale 1
+inline constexpr int waag = 7;    // cards in the bottom pyramid row
+inline constexpr int hd2 = 70;    // vertical distance between rows, never scaled
+inline constexpr int geschw = 15; // slide steps of removed and turned cards
 
 inline constexpr int pyramidCards = 28;
 inline constexpr int kein = -1; // no cover link

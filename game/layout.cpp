@@ -197,8 +197,10 @@ bool fits(const TableLayout& l) {
 
 namespace {
 
+// k as a whole number of 64ths within the shrink's range.
 int stepsOf(double k) {
-    return static_cast<int>(std::lround(k * shrinkSteps));
+    const int fewest = static_cast<int>(smallestShrink * shrinkSteps);
+    return std::clamp(static_cast<int>(std::lround(k * shrinkSteps)), fewest, shrinkSteps);
 }
 
 } // namespace

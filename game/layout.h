@@ -109,8 +109,9 @@ inline constexpr double smallestShrink = 0.5;
 // the virtual work area of a work area of width x height fits; 1 whenever
 // it fits as it is, 0.5 when nothing fits.
 double shrinkFor(int width, int height, float faktor, const TableParts& parts = {});
-// The work area seen in table pixels at shrink k: each side divided by k,
-// rounded down, so that the table times k lies inside the work area.
+// The work area seen in table pixels at shrink k (taken to the nearest 64th
+// within 0.5..1): each side divided by k, rounded down, so that the table
+// times k lies inside the work area.
 Size virtualArea(int width, int height, double k);
 
 } // namespace game

@@ -39,6 +39,14 @@ public:
     void Timer3Timer();
     // A click on the empty table.
     void Image1Click();
+    // The window went inactive or was minimised (true), or is back (false):
+    // a running deal holds before its next card meanwhile.
+    void anhalten(bool halt) { Stp = halt; }
+    // The program ends: the pile lists are released before the window goes.
+    void stapelFreigeben() {
+        aoir.clear();
+        aoil.clear();
+    }
 
     // --- steps of the rules ------------------------------------------------
     void karten();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "game/colour.h"
+#include "game/cursors.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,14 +60,6 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// Pointer ids registered at start-up.
-enum Cursor : int {
-    noCursor = 0,     // screen-wide only: every element shows its own again
-    busyCursor = 98,  // hourglass
-    clickCursor = 99, // the element can be clicked
-    idleCursor = 100, // the element cannot be clicked
-};
-
 enum class Timer { Timer1, Timer3 };
 
 enum class SoundMode : int {
@@ -72,9 +67,6 @@ enum class SoundMode : int {
     background = 1, // starts it and returns
     loop = 9,       // repeats until stopped
 };
-
-// Colours are 24-bit $BBGGRR values, red in the lowest byte.
-using Colour = std::uint32_t;
 
 // Everything through which the rules reach the window, the sound, the card
 // pictures and the high-score list. All calls come from the GUI thread.

@@ -1,6 +1,6 @@
 #pragma once
 // Colour values as the game stores them: 24-bit $00BBGGRR with red in the
-// lowest byte. A negative value (high byte $FF) names a system colour by its
+// lowest byte. A value with the high byte $FF names a system colour by its
 // index in the low byte and stands for the colour the desktop currently uses
 // for that role.
 
@@ -9,14 +9,16 @@
 #include <QPalette>
 #include <cstdint>
 
+#include "game/colour.h"
+
 namespace plat {
 
-using TColor = std::int32_t;
+using TColor = game::Colour;
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 // System colours: $FF000000 plus the role's index.
-inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+inline constexpr TColor clSystemColor = 0xFF000000u;
 inline constexpr TColor clWindow = clSystemColor | 5;
 inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clHighlight = clSystemColor | 13;
@@ -40,13 +42,16 @@ constexpr int blueOf(TColor c) {
     return (c >> 16) & 0xFF;
 }
 constexpr TColor rgb(int r, int g, int b) {
-    return r | (g << 8) | (b << 16);
+    return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+constexpr bool isSystemColour(TColor c) {
+    return (c & clSystemColor) == clSystemColor;
 }
 
 // The RGB value of a colour: system colours resolved through the
 // application's palette, other values reduced to their 24 colour bits.
 inline TColor colorToRGB(TColor c) {
-    if (c >= 0) {
+    if (!isSystemColour(c)) {
         return c & 0xFFFFFF;
     }
     struct Role {
@@ -70,7 +75,7 @@ inline TColor colorToRGB(TColor c) {
     const QPalette palette = QGuiApplication::palette();
     QColor q = palette.color(QPalette::Active, QPalette::Window);
     for (const Role& r : roles) {
-        if (r.index == (c & 0xFF)) {
+        if (r.index == static_cast<int>(c & 0xFF)) {
             q = palette.color(r.group, r.role);
         }
     }

@@ -49,7 +49,11 @@ Cursors* Cursors::active() {
 }
 
 void Cursors::add(int id, const QImage& picture, QPoint hotSpot) {
-    shapes_[id] = QCursor(QPixmap::fromImage(picture), hotSpot.x(), hotSpot.y());
+    // Qt takes a dense pixmap's hot spot in its logical pixels.
+    QPixmap shape = QPixmap::fromImage(picture);
+    const qreal ratio = picture.devicePixelRatio();
+    shape.setDevicePixelRatio(ratio);
+    shapes_[id] = QCursor(shape, qRound(hotSpot.x() / ratio), qRound(hotSpot.y() / ratio));
     refreshWidgets(id);
     if (overrideActive_ && screenCursor_ == id) {
         QApplication::changeOverrideCursor(shapes_[id]);

@@ -31,6 +31,8 @@ public:
     // --- Shapes ---
     // Registers (or replaces) a shape from a 32x32 picture with its hot
     // spot; widgets that already carry the id change their pointer at once.
+    // For a denser screen the picture is d x 32 pixels with its device pixel
+    // ratio set to d, and the hot spot is given in its pixels.
     void add(int id, const QImage& picture, QPoint hotSpot);
     bool contains(int id) const { return shapes_.count(id) != 0; }
     // The shape of an id; the standard arrow for an unknown id.

@@ -2,6 +2,7 @@
 
 #include "platform/cursors.h"
 #include "platform/gdi.h"
+#include "platform/tablescale.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -16,7 +17,9 @@ namespace plat {
 // --- Element ----------------------------------------------------------------
 
 Element::Element(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , bounds_(QWidget::geometry()) {
+    QWidget::setGeometry(toLogical(bounds_));
     // Children stay windowless; nothing gets painted behind them.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -25,6 +28,24 @@ Element::Element(QWidget* parent)
     if (parent) {
         setVisible(true);
     }
+}
+
+void Element::setGeometry(const QRect& r) {
+    const QRect old = bounds_;
+    bounds_ = r;
+    const QRect logical = toLogical(r);
+    if (logical != QWidget::geometry()) {
+        QWidget::setGeometry(logical);
+    }
+    // Every change of the table size counts, also one too small to change
+    // the widget's, and it is told at once, also while hidden.
+    if (bounds_.size() != old.size()) {
+        Resize();
+    }
+}
+
+QPoint Element::tablePoint(QPointF logical) const {
+    return toTable(logical, bounds_.size(), QWidget::size());
 }
 
 void Element::setCursorId(int id) {
@@ -94,7 +115,7 @@ void Element::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         clickPending_ = true;
     }
-    const QPoint p = event->position().toPoint();
+    const QPoint p = tablePoint(event->position());
     MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
@@ -108,14 +129,14 @@ void Element::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     if (!pressHeld_) {
         pressHeld_ = true;
-        const QPoint p = event->position().toPoint();
+        const QPoint p = tablePoint(event->position());
         MouseDown(event->button(), event->modifiers(), p.x(), p.y());
     }
 }
 
 void Element::mouseReleaseEvent(QMouseEvent* event) {
     pressHeld_ = false;
-    const QPoint p = event->position().toPoint();
+    const QPoint p = tablePoint(event->position());
     if (event->button() == Qt::LeftButton && clickPending_) {
         clickPending_ = false;
         if (rect().contains(p)) {
@@ -126,7 +147,7 @@ void Element::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Element::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = tablePoint(event->position());
     MouseMove(event->modifiers(), p.x(), p.y());
 }
 
@@ -138,8 +159,9 @@ void Element::leaveEvent(QEvent*) {
     MouseLeave();
 }
 
-void Element::resizeEvent(QResizeEvent*) {
-    Resize();
+void Element::resizeEvent(QResizeEvent* event) {
+    // Resize() follows the table size; see setGeometry.
+    QWidget::resizeEvent(event);
 }
 
 bool offerDialogChar(QWidget* window, QChar key) {
@@ -198,17 +220,35 @@ ImageElement::ImageElement(QWidget* parent)
     : Element(parent) {}
 
 void ImageElement::setPicture(const QImage& picture) {
+    assign(picture, picture.size(), false);
+}
+
+void ImageElement::setPicture(const QImage& devicePicture, QSize tableSize) {
+    assign(devicePicture, tableSize, true);
+}
+
+void ImageElement::assign(const QImage& picture, QSize tableSize, bool deviceMade) {
     picture_ = picture;
+    pictureSize_ = tableSize;
+    deviceMade_ = deviceMade;
     rebuild();
     if (autoSize_ && !picture_.isNull()) {
-        resize(picture_.size());
+        resize(pictureSize_);
+    }
+}
+
+void ImageElement::copyPicture(const ImageElement& other) {
+    if (other.deviceMade_) {
+        setPicture(other.picture_, other.pictureSize_);
+    } else {
+        setPicture(other.picture_);
     }
 }
 
 void ImageElement::setAutoSize(bool on) {
     autoSize_ = on;
     if (on && !picture_.isNull()) {
-        resize(picture_.size());
+        resize(pictureSize_);
     }
 }
 
@@ -243,6 +283,22 @@ void ImageElement::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    if (deviceMade_ && deviceScale(this) != 1.0) {
+        // Device pixels, one to one where the picture covers its own size.
+        QPixmap device = shown_;
+        device.setDevicePixelRatio(devicePixelRatioF());
+        if (stretch_) {
+            const bool exact = picture_.size() == deviceSize(size(), deviceScale(this));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+            painter.drawPixmap(QWidget::rect(), device);
+        } else {
+            painter.drawPixmap(0, 0, device);
+        }
+        return;
+    }
+    if (tableShrink() != 1.0) {
+        painter.scale(tableShrink(), tableShrink());
+    }
     if (stretch_) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(rect(), shown_);
@@ -330,6 +386,11 @@ void LabelElement::changeEvent(QEvent* event) {
 
 void LabelElement::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Laid out in table pixels; the painter's scale rasterises the glyphs
+    // at the device pixels they cover.
+    if (tableShrink() != 1.0) {
+        painter.scale(tableShrink(), tableShrink());
+    }
     painter.setFont(font());
     painter.setPen(toQColor(colour_));
     QRect r = rect();

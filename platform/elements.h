@@ -35,7 +35,27 @@ public:
     // A new element is visible (it shows with its parent) at (0, 0).
     explicit Element(QWidget* parent);
 
-    // --- Placement ---
+    // --- Placement, in table pixels ---
+    // These hide QWidget's own: an element's rectangle is kept in table
+    // pixels and its widget placed at that rectangle x k (platform/
+    // tablescale.h). At k = 1 both are the same.
+    int x() const { return bounds_.x(); }
+    int y() const { return bounds_.y(); }
+    int width() const { return bounds_.width(); }
+    int height() const { return bounds_.height(); }
+    QPoint pos() const { return bounds_.topLeft(); }
+    QSize size() const { return bounds_.size(); }
+    QRect rect() const { return {QPoint(0, 0), bounds_.size()}; }
+    QRect geometry() const { return bounds_; }
+    void move(int left, int top) { setGeometry(left, top, width(), height()); }
+    void move(QPoint p) { move(p.x(), p.y()); }
+    void resize(int width, int height) { setGeometry(x(), y(), width, height); }
+    void resize(QSize s) { resize(s.width(), s.height()); }
+    void setGeometry(int left, int top, int width, int height) {
+        setGeometry(QRect(left, top, width, height));
+    }
+    void setGeometry(const QRect& r);
+
     int left() const { return x(); }
     int top() const { return y(); }
     void setLeft(int left) { move(left, y()); }
@@ -94,7 +114,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+    // A mouse position from Qt, in table pixels of this element.
+    QPoint tablePoint(QPointF logical) const;
+
 private:
+    QRect bounds_; // in table pixels
     int tag_ = 0;
     int cursorId_ = 0;
     QString hint_;
@@ -120,9 +144,18 @@ class ImageElement : public Element {
 public:
     explicit ImageElement(QWidget* parent);
 
-    // The picture; a null image shows nothing.
+    // The picture; a null image shows nothing. In table pixels, one pixel
+    // each: at a scale other than 1 it is drawn resampled.
     const QImage& picture() const { return picture_; }
     void setPicture(const QImage& picture);
+    // A picture made for the screen: its pixels are device pixels, and it
+    // stands for tableSize table pixels, so it is drawn one to one wherever
+    // it covers its device size (a stretched element draws it to its own).
+    void setPicture(const QImage& devicePicture, QSize tableSize);
+    // The table size of the picture.
+    QSize pictureSize() const { return pictureSize_; }
+    // Takes over the picture of another element, as it was given.
+    void copyPicture(const ImageElement& other);
 
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
@@ -135,10 +168,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void assign(const QImage& picture, QSize tableSize, bool deviceMade);
     void rebuild();
 
     QImage picture_;
-    QPixmap shown_; // the picture as drawn: with its key colour left out
+    QSize pictureSize_;       // in table pixels
+    bool deviceMade_ = false; // picture_ holds device pixels
+    QPixmap shown_;           // the picture as drawn: with its key colour left out
     bool autoSize_ = false;
     bool stretch_ = false;
     bool transparent_ = false;

@@ -1,5 +1,7 @@
 #include "platform/pictures.h"
 
+#include "platform/tablescale.h"
+
 #include <QPainter>
 #include <array>
 #include <cstring>
@@ -276,6 +278,18 @@ std::vector<QPoint> tilePositions(QSize area, QSize tile) {
         }
     }
     return out;
+}
+
+void showPicture(plat::ImageElement* img, QStringView w, QSize tableSize) {
+    const double s = plat::deviceScale(img);
+    if (s == 1.0) {
+        img->setPicture(res::bitmap(w));
+        return;
+    }
+    if (tableSize.isEmpty()) {
+        tableSize = res::bitmapSize(w);
+    }
+    img->setPicture(res::bitmap(w, plat::deviceSize(tableSize, s)), tableSize);
 }
 
 void hibild(QImage& cnv, const QImage& tile) {

@@ -3,6 +3,7 @@
 // pictures, flood filling, and tiling a canvas with a texture. None of them
 // needs a widget, so the table and the high-score window share them.
 
+#include "platform/elements.h"
 #include "resources/resources.h"
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QStringView>
+#include <algorithm>
 #include <vector>
 
 namespace plat {
@@ -35,13 +37,23 @@ qsizetype floodFill(QImage& image, QPoint start, QRgb fill);
 // of a row or column may reach past the edge.
 std::vector<QPoint> tilePositions(QSize area, QSize tile);
 
-// Tiles the whole of cnv with tile, drawn opaque.
+// Shows the picture resource w on img, made for the device pixels that
+// tableSize (by default the picture's own size) covers on img's screen; at
+// scale 1 the stored picture itself.
+void showPicture(plat::ImageElement* img, QStringView w, QSize tableSize = {});
+
+// Tiles the whole of cnv with tile, drawn opaque, pixel for pixel.
 void hibild(QImage& cnv, const QImage& tile);
 
-// Tiles cnv with the picture resource w. Returns false and leaves cnv as it
-// was when there is no such picture.
-inline bool hibild(QImage& cnv, QStringView w) {
-    const QImage tile = res::bitmap(w);
+// Tiles cnv with the picture resource w. A canvas made for a screen of
+// scale s is tiled with the texture drawn at s, so the texture keeps its size
+// on screen and its detail. Returns false and leaves cnv as it was when there
+// is no such picture.
+inline bool hibild(QImage& cnv, QStringView w, double s = 1.0) {
+    const QSize natural = res::bitmapSize(w);
+    const QImage tile = s == 1 ? res::bitmap(w)
+                               : res::bitmap(w, QSize(std::max(1, qRound(natural.width() * s)),
+                                                      std::max(1, qRound(natural.height() * s))));
     if (tile.isNull()) {
         return false;
     }

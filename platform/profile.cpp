@@ -1,12 +1,22 @@
 #include "platform/profile.h"
 
+#include "platform/userfiles.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
 
 namespace plat {
 namespace {
@@ -181,13 +191,42 @@ QString readString(const QString& path, QStringView section, QStringView key,
     return findValue(content, section, key).value_or(fallback);
 }
 
-bool writeString(const QString& path, QStringView section, QStringView key, QStringView value) {
-    bool ok = false;
-    const QByteArray old = readAll(path, &ok);
-    if (!ok) {
-        return false; // replacing a file we cannot read would lose its other keys
+namespace {
+
+bool syncToDisk(QFile& file) {
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    return ::_commit(file.handle()) == 0;
+#else
+    return file.flush();
+#endif
+}
+
+// The file rewritten where it lies, from its first changed byte on, then cut
+// to length and synced to the disk.
+bool rewriteInPlace(const QString& path, QByteArrayView old, const QByteArray& content) {
+    const qsizetype same =
+        std::mismatch(old.begin(), old.begin() + std::min(old.size(), content.size()),
+                      content.begin())
+            .first -
+        old.begin();
+    // ReadWrite, as a file opened only for writing would be emptied first.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+        return false;
     }
-    const QByteArray content = replaceValue(old, section, key, value);
+    const QByteArray changed = content.sliced(same);
+    if (!file.seek(same) || file.write(changed) != changed.size()) {
+        return false;
+    }
+    if (file.size() > content.size() && !file.resize(content.size())) {
+        return false;
+    }
+    return syncToDisk(file);
+}
+
+bool replaceAtomically(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     // Unbuffered, so that a failed write is seen here: an error met only
     // while flushing at commit would otherwise still rename a short file.
@@ -199,6 +238,23 @@ bool writeString(const QString& path, QStringView section, QStringView key, QStr
         return false;
     }
     return file.commit();
+}
+
+} // namespace
+
+bool writeString(const QString& path, QStringView section, QStringView key, QStringView value) {
+    bool ok = false;
+    const QByteArray old = readAll(path, &ok);
+    if (!ok) {
+        return false; // replacing a file we cannot read would lose its other keys
+    }
+    const QByteArray content = replaceValue(old, section, key, value);
+    // A replace needs a new file beside the old one; where the folder takes
+    // none but the file itself may be written, it is changed in place.
+    if (!canWriteFolder(QFileInfo(path).absolutePath()) && canWriteFile(path)) {
+        return rewriteInPlace(path, old, content);
+    }
+    return replaceAtomically(path, content);
 }
 
 std::optional<qint32> parseInteger(QStringView text) {

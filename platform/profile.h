@@ -19,6 +19,17 @@
 // The file is replaced atomically (written aside, then renamed over it), so a
 // crash or a kill at any moment leaves either the old or the new file.
 //
+// A file that may be written in a folder that may not (an existing file the
+// user owns in a read-only install) cannot be replaced that way; it is
+// rewritten in place instead: the bytes from the first changed one on, in
+// one write, then the file cut to its new length and synced. A kill lands
+// before or after that write (a file this small goes in one piece); between
+// it and the cut it leaves the old file's last bytes after the new end, a
+// line fragment that holds no key or repeats one standing before it, which
+// never counts. A crash of the machine before the sync can leave the changed
+// part torn: the keys before the changed one always survive, the changed key
+// and the ones after it may read damaged or as their defaults.
+//
 // Nothing is cached: every call reads the file afresh.
 
 #include <QByteArray>

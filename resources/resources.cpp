@@ -1,5 +1,6 @@
 #include "resources/resources.h"
 
+#include "resources/art/art.h"
 #include "resources/catalogue.h"
 
 #include <QFile>
@@ -133,6 +134,36 @@ QImage bitmap(QStringView name) {
         return ahead->result.get();
     }
     return readBitmap(*entry);
+}
+
+QImage bitmap(QStringView name, QSize size) {
+    const PictureEntry* entry = find(pictureTable, name);
+    if (entry == nullptr || size.isEmpty()) {
+        return {};
+    }
+    if (size == QSize(entry->width, entry->height)) {
+        return bitmap(name);
+    }
+    return art::drawPicture(entry->name, size).convertToFormat(QImage::Format_RGB888);
+}
+
+QSize bitmapSize(QStringView name) {
+    const PictureEntry* entry = find(pictureTable, name);
+    return entry == nullptr ? QSize() : QSize(entry->width, entry->height);
+}
+
+CursorPicture cursor(QStringView name, int side) {
+    const CursorEntry* entry = find(cursorTable, name);
+    if (entry == nullptr || side <= 0) {
+        return {};
+    }
+    if (side == cursorSize) {
+        return cursor(name);
+    }
+    // The hot spot is the centre of its pixel, scaled, then the pixel there.
+    const auto scaled = [side](int v) { return (2 * v + 1) * side / (2 * cursorSize); };
+    return {art::drawCursor(entry->name, side).convertToFormat(QImage::Format_ARGB32),
+            QPoint(scaled(entry->hotX), scaled(entry->hotY))};
 }
 
 CursorPicture cursor(QStringView name) {

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QStringView>
 
 #include <initializer_list>
@@ -25,6 +26,12 @@ namespace res {
 // colour-keyed picture has its key in the bottom-left pixel. A null image
 // when there is no such picture.
 QImage bitmap(QStringView name);
+// The picture drawn at another size, for the device pixels it covers on a
+// screen of another scale: drawn anew, not resampled. At its natural size
+// it is bitmap(name). Null for an unknown name or an empty size.
+QImage bitmap(QStringView name, QSize size);
+// The natural size of a picture; empty for an unknown name.
+QSize bitmapSize(QStringView name);
 
 // Starts reading the named pictures on worker threads, so that they are ready
 // when the program first asks for them. The first bitmap() of such a name
@@ -41,6 +48,8 @@ struct CursorPicture {
 };
 // An empty picture when there is no such cursor.
 CursorPicture cursor(QStringView name);
+// The shape drawn on a square of `side` pixels, its hot spot scaled with it.
+CursorPicture cursor(QStringView name, int side);
 
 // The complete RIFF WAVE file; empty when there is no such sound.
 QByteArray wave(QStringView name);

@@ -1,7 +1,11 @@
 #include "scores/Unit3.h"
 
+#include "controls/button_style.h"
+#include "game/cursors.h"
 #include "platform/cursors.h"
 #include "platform/pictures.h"
+#include "platform/tablescale.h"
+#include "platform/windowroles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,8 +15,6 @@
 namespace scores {
 namespace {
 
-constexpr int cursorClickable = 99;
-constexpr int cursorNormal = 100;
 constexpr plat::TColor yellow = 0x00FFFF;
 constexpr plat::TColor white = 0xFFFFFF;
 
@@ -23,7 +25,9 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     , bl_(bl)
     , hooks_(std::move(hooks)) {
     if (!hooks_.hibild) {
-        hooks_.hibild = [](QImage& canvas, QStringView name) { plat::hibild(canvas, name); };
+        hooks_.hibild = [](QImage& canvas, QStringView name, double s) {
+            plat::hibild(canvas, name, s);
+        };
     }
     setWindowTitle(QStringLiteral("Form3"));
     // Laid out in pixels; the window system must not rescale it.
@@ -32,8 +36,8 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     QPalette face = palette();
     face.setColor(QPalette::Window, plat::toQColor(plat::clBtnFace));
     setPalette(face);
-    resize(521, 270);
-    plat::setCursorId(this, cursorNormal);
+    setTableSize(521, 270);
+    plat::setCursorId(this, game::idleCursor);
     createControls();
     FormCreate();
 }
@@ -46,9 +50,9 @@ void TForm3::createControls() {
     hig = new plat::ImageElement(this);
     hig->setBounds(40, 56, 105, 105);
     hig->setAutoSize(true);
-    hig->setCursorId(cursorNormal);
+    hig->setCursorId(game::idleCursor);
 
-    lsch = createButton(QStringLiteral("Liste leeren"), 16403454, 40);
+    lsch = createButton(QStringLiteral("Liste leeren"), game::leerenFarbe, 40);
     lsch->setVisible(false);
     lsch->onClick = [this](plat::Element*) { lschClick(); };
 
@@ -57,7 +61,7 @@ void TForm3::createControls() {
     Label1->setColour(yellow);
     Label1->setCaption(QStringLiteral("Bestenliste"));
     Label1->move(184, 8);
-    Label1->setCursorId(cursorNormal);
+    Label1->setCursorId(game::idleCursor);
 
     Labela = new plat::LabelElement(this);
     Labela->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), 24, true));
@@ -65,36 +69,24 @@ void TForm3::createControls() {
     Labela->setCaption(QStringLiteral("Labela"));
     Labela->move(211, 151);
 
-    abbruch = createButton(QStringLiteral("Schließen"), 15357000, 211);
+    abbruch = createButton(QStringLiteral("Schließen"), game::schliessenFarbe, 211);
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
 controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
     auto* button = new controls::TFarbButton(this);
-    button->setBounds(left, 197, 140, 50);
-    button->setCursorId(cursorClickable);
-    button->setschrift({word});
-    button->setfarbe(colour);
-    button->setFrameColour(3257087);
-    button->setFont(plat::pixelFont(QStringLiteral("Arial"), 21, true));
-    button->setFontColour(16777214);
-    button->setschatten(plat::clBlack);
-    button->setverlauf(true);
-    button->setdoppel(true);
-    button->setmove(true);
-    button->setAccel(true);
-    button->setCaptureFrame(false);
-    button->setlock(false);
-    button->setoffsl(10000);
-    button->setoffst(10000);
+    controls::storeButton(button, QRect(left, 197, 140, 50), word, colour,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
+    button->setCursorId(game::clickCursor);
     return button;
 }
 
+void TForm3::setTable(QWidget* table) {
+    table_ = table;
+    plat::belongTo(this, table->window());
+}
+
 void TForm3::Show() {
-    if (table_ != nullptr) {
-        winId(); // the native window, so that it can take a transient parent
-        windowHandle()->setTransientParent(table_->window()->windowHandle());
-    }
     if (isVisible()) {
         raise(); // still open from the last game: only brought to the front
     } else {
@@ -133,33 +125,45 @@ void TForm3::FormShow() {
     } else {
         lsch->setVisible(true);
         lsch->setLeft(50);
-        abbruch->setLeft(width() - abbruch->width() - 50);
+        abbruch->setLeft(tableWidth() - abbruch->width() - 50);
     }
     const int pu = hooks_.pu ? hooks_.pu() : 0;
     Labela->setVisible(pu > 0 && pu <= bl_.BLPu[UnitBL::rows - 1]);
     Labela->setCaption(QString::number(pu));
     Labela->setTop(abbruch->top() + 10);
-    Labela->setLeft((width() - Labela->width()) / 2);
+    Labela->setLeft((tableWidth() - Labela->width()) / 2);
 }
 
 // Only at the first show: later shows keep this size, place and background.
 void TForm3::sizeAndPlace(QPoint panel) {
-    resize(panel.x() + 120, panel.y() + 180);
-    // Centred on the work area's size, counted from the screen's origin.
+    setTableSize(panel.x() + 120, panel.y() + 180);
+    // Centred on the work area's size, counted from the screen's origin (in
+    // logical pixels, where the window is placed).
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     move((work.width() - width()) / 2, (work.height() - height()) / 2);
     hig->move(0, 0);
-    Label1->setLeft((width() - Label1->width()) / 2);
-    QImage background(size(), QImage::Format_RGB888);
+    Label1->setLeft((tableWidth() - Label1->width()) / 2);
+    // The background is tiled at the device pixels it covers.
+    const double s = plat::deviceScale(this);
+    QImage background(plat::deviceSize(tableSize_, s), QImage::Format_RGB888);
     background.fill(Qt::black);
-    hooks_.hibild(background, u"higg");
-    hig->setPicture(background);
-    lsch->setTop(height() - 72);
-    abbruch->setTop(height() - 72);
+    hooks_.hibild(background, u"higg", s);
+    if (s == 1.0) {
+        hig->setPicture(background);
+    } else {
+        hig->setPicture(background, tableSize_);
+    }
+    lsch->setTop(tableHeight() - 72);
+    abbruch->setTop(tableHeight() - 72);
 }
 
 void TForm3::centreAbbruch() {
-    abbruch->setLeft((width() - abbruch->width()) / 2);
+    abbruch->setLeft((tableWidth() - abbruch->width()) / 2);
+}
+
+void TForm3::setTableSize(int width, int height) {
+    tableSize_ = QSize(width, height);
+    resize(plat::toLogical(QRect(0, 0, width, height)).size());
 }
 
 void TForm3::lschClick() {

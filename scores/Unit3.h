@@ -29,16 +29,18 @@ public:
         // The score of the game just ended.
         std::function<int()> pu;
         // Tiles the canvas with the picture resource of that name.
-        std::function<void(QImage& canvas, QStringView name)> hibild;
+        // Tiles canvas, made for a screen of scale s, with a texture.
+        std::function<void(QImage& canvas, QStringView name, double s)> hibild;
     };
 
     TForm3(UnitBL& bl, Hooks hooks, QWidget* parent = nullptr);
     ~TForm3() override;
 
-    // The table window the list stands over: its transient parent, so a
-    // window manager keeps the list above the table. Unset, the list is a
-    // window of its own.
-    void setTable(QWidget* table) { table_ = table; }
+    // The table window the list stands over and belongs to: a window
+    // manager keeps the list above it, gives it no taskbar entry of its own
+    // and it goes and comes back with the table. Unset, the list is a window
+    // of its own. Before the first showing.
+    void setTable(QWidget* table);
     // Shows the window over the table, or only raises it when it is still
     // open from the last game.
     void Show();
@@ -75,9 +77,14 @@ private:
     controls::TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
     void centreAbbruch();
     void sizeAndPlace(QPoint panel);
+    // The window's size in table pixels; its widget takes that size x k.
+    void setTableSize(int width, int height);
+    int tableWidth() const { return tableSize_.width(); }
+    int tableHeight() const { return tableSize_.height(); }
 
     UnitBL& bl_;
     Hooks hooks_;
+    QSize tableSize_;
     QPointer<QWidget> table_;
 };
 

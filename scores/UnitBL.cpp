@@ -1,7 +1,7 @@
 #include "scores/UnitBL.h"
 
-#include "platform/exepath.h"
 #include "platform/profile.h"
+#include "platform/userfiles.h"
 
 #include <QMessageBox>
 #include <cfloat>
@@ -15,7 +15,6 @@ namespace {
 //   Ton     1 sound on, 0 off (any whole number other than 0 is on)
 //   N0..N9  the names of the ten rows as shown (25 characters each)
 //   P0..P9  their points, decimal (hexadecimal with "$" or "0x" also reads)
-constexpr QStringView fileName = u"BL13~.ini";
 constexpr QStringView section = u"Setup";
 constexpr double defaultFactor = 1.5;
 constexpr int shapedLength = 25;
@@ -44,11 +43,22 @@ float checkedFactor(double value) {
 
 UnitBL::UnitBL(const QString& folder, QLocale locale)
     : BLPfad(withSeparator(folder))
-    , BLPath(BLPfad + fileName.toString())
+    , BLPath(BLPfad + settingsFileName.toString())
     , locale_(std::move(locale)) {}
 
+UnitBL::UnitBL(const SettingsPlace& place, QLocale locale)
+    : UnitBL(place.folder, std::move(locale)) {
+    makeFolder_ = place.makeFolder;
+}
+
 UnitBL::UnitBL()
-    : UnitBL(plat::executableFolder()) {}
+    : UnitBL(settingsPlace()) {}
+
+void UnitBL::prepareFolder() const {
+    if (makeFolder_) {
+        plat::makePrivateFolder(BLPfad);
+    }
+}
 
 float UnitBL::BLLesen() {
     const plat::IniFile ini(BLPath, locale_);
@@ -58,6 +68,7 @@ float UnitBL::BLLesen() {
 }
 
 void UnitBL::BLSchreiben(float prz) {
+    prepareFolder();
     plat::IniFile ini(BLPath, locale_);
     ini.writeFloat(section, u"PRZ", static_cast<double>(prz));
     ini.writeBool(section, u"Ton", BLTon);
@@ -83,6 +94,7 @@ void UnitBL::schreiben() {
             return;
         }
     }
+    prepareFolder();
     plat::IniFile ini(BLPath, locale_);
     for (int i = 0; i < rows; ++i) {
         ini.writeString(section, nameKey(i), lbln[i]->caption());

@@ -1,9 +1,11 @@
 #pragma once
 // The settings and the ten-place score list, kept in "BL13~.ini" beside the
-// executable, and the list display built on the high-score window.
+// executable (or, for an install the user cannot write, in the user's
+// settings folder: scores/settings_place.h), and the list display built on
+// the high-score window.
 //
 // Lifetime: one UnitBL lives for the whole program. main creates it before
-// any window (it computes the file's path from the executable's folder) and
+// any window (it decides where the file lies and computes its path) and
 // destroys it after the last window is gone:
 //
 //     scores::UnitBL bl;                 // BLPfad, BLPath
@@ -22,6 +24,7 @@
 
 #include "platform/colour.h"
 #include "platform/elements.h"
+#include "scores/settings_place.h"
 
 #include <QLocale>
 #include <QPoint>
@@ -42,7 +45,11 @@ public:
     // `folder` is the folder of the file, with or without a trailing
     // separator; numbers are read and written in `locale`'s format.
     explicit UnitBL(const QString& folder, QLocale locale = QLocale());
-    // The executable's folder and the user's locale.
+    // The file at `place`; its folder is made before a write when the
+    // place asks for it.
+    explicit UnitBL(const SettingsPlace& place, QLocale locale = QLocale());
+    // The place chosen for this program and user (settingsPlace()), and the
+    // user's locale.
     UnitBL();
     UnitBL(const UnitBL&) = delete;
     UnitBL& operator=(const UnitBL&) = delete;
@@ -91,7 +98,7 @@ public:
     // in the first row to F2 in the tenth.
     void Verlauf(const lb& column, plat::TColor F1, plat::TColor F2);
 
-    const QString BLPfad; // the executable's folder, with a trailing separator
+    const QString BLPfad; // the file's folder (see above), with a trailing separator
     const QString BLPath; // the settings file in it
 
     bool BLTon = false;              // the sound switch
@@ -117,10 +124,16 @@ private:
     // Shows a box centred on the screen and waits for it.
     static void showMessage(const QString& text);
 
+    // The settings folder, made before the first write where it is the
+    // user's own and missing. A folder that cannot be made lets the write
+    // itself fail and report the file.
+    void prepareFolder() const;
+
     static QString nameKey(int row) { return QStringLiteral("N%1").arg(row); }
     static QString pointsKey(int row) { return QStringLiteral("P%1").arg(row); }
 
     QLocale locale_;
+    bool makeFolder_ = false;
 };
 
 } // namespace scores

@@ -8,8 +8,9 @@ packages=(
     qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev libgl-dev libxkbcommon-dev
     fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev
-    xvfb xauth xdotool x11-apps x11-utils imagemagick
+    xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
     pulseaudio pulseaudio-utils sox
+    libxcb1-dev openbox tint2 wmctrl weston qt6-wayland
     desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
 )
 

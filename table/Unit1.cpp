@@ -1,5 +1,6 @@
 #include "table/Unit1.h"
 
+#include "controls/button_style.h"
 #include "game/layout.h"
 #include "game/slide.h"
 #include "platform/application.h"
@@ -7,12 +8,13 @@
 #include "platform/pictures.h"
 #include "platform/pump.h"
 #include "platform/system.h"
+#include "platform/tablescale.h"
 #include "platform/tiled_image.h"
 #include "platform/warmup.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
-#include "table/buttons.h"
 #include "table/sound.h"
 
 #include <QCloseEvent>
@@ -25,25 +27,29 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
 #include <random>
+#include <tuple>
+#include <utility>
 
 namespace table {
 
 namespace {
-
-constexpr int blau = game::idleCursor;  // 100
-constexpr int gelb = game::clickCursor; // 99
-constexpr int glass = game::busyCursor; // 98
 
 // The pointer ids and the cursor resources they come from.
 struct CursorResource {
     int id;
     const char16_t* name;
 };
-constexpr CursorResource cursorResources[] = {{blau, u"blau"}, {gelb, u"gelb"}, {glass, u"glass"}};
+constexpr CursorResource cursorResources[] = {
+    {game::idleCursor, u"blau"}, {game::clickCursor, u"gelb"}, {game::busyCursor, u"glass"}};
 
 QImage picture(const char* name) {
     return res::bitmap(QString::fromLatin1(name));
+}
+
+void showPicture(plat::ImageElement* e, const char* name, QSize tableSize = {}) {
+    plat::showPicture(e, QString::fromLatin1(name), tableSize);
 }
 
 game::Size sizeOf(const QSize& s) {
@@ -56,6 +62,158 @@ QSize qSize(game::Size s) {
 
 QRect qRect(const game::Rect& r) {
     return {r.left, r.top, r.width, r.height};
+}
+
+} // namespace
+
+// One element of the stored form. Exactly one of the four member pointers
+// says what the element is and where the window keeps it.
+struct StoredElement {
+    plat::TiledImage* TForm1::*background = nullptr;
+    plat::ImageElement* TForm1::*image = nullptr;
+    controls::TFarbButton* TForm1::*button = nullptr;
+    plat::LabelElement* TForm1::*label = nullptr;
+    const char* picture = nullptr;  // an image's stored picture
+    const char16_t* text = nullptr; // a label's caption, a button's word, an image's hint
+    int pixels = 0;                 // character height of a label or a button
+    bool bold = false;
+    game::Colour colour = 0;     // a label's colour, a button's colour
+    game::Colour fontColour = 0; // a button's font colour
+    bool autoSize = false;       // an image sizes itself to its picture
+    bool transparent = false;    // an image leaves its key colour out
+    bool stretch = false;        // an image stretches its picture
+    bool visible = true;
+    int cursor = 0;
+    game::Rect place{}; // the stored place, when width > 0
+};
+
+namespace {
+
+constexpr int idle = game::idleCursor;
+constexpr int click = game::clickCursor;
+
+// The elements in the order they are created and stacked, with their stored
+// settings; later ones lie over earlier ones.
+constexpr StoredElement storedForm[] = {
+    {.background = &TForm1::Image1, .cursor = idle},
+    {.image = &TForm1::obenm,
+     .picture = "obenm",
+     .stretch = true,
+     .cursor = idle,
+     .place = {0, 0, 33, 60}},
+    {.image = &TForm1::obenl, .stretch = true, .cursor = idle, .place = {0, 0, 33, 60}},
+    {.image = &TForm1::obenr, .stretch = true, .cursor = idle, .place = {0, 0, 33, 60}},
+    {.image = &TForm1::aus,
+     .picture = "aus",
+     .text = u"Beenden",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = click},
+    {.image = &TForm1::min,
+     .picture = "min",
+     .text = u"Minimieren",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = click},
+    {.image = &TForm1::sym, .picture = "sym", .autoSize = true},
+    {.image = &TForm1::brett,
+     .picture = "brett",
+     .autoSize = true,
+     .transparent = true,
+     .stretch = true,
+     .visible = false},
+    {.button = &TForm1::start,
+     .text = u"Start",
+     .pixels = 21,
+     .bold = true,
+     .colour = game::frb1,
+     .fontColour = game::knopfSchrift,
+     .cursor = click,
+     .place = {0, 0, 140, 50}},
+    {.image = &TForm1::pfeil,
+     .picture = "pfeil",
+     .autoSize = true,
+     .transparent = true,
+     .visible = false,
+     .cursor = click},
+    {.image = &TForm1::pfeil2,
+     .picture = "pfeil2",
+     .autoSize = true,
+     .transparent = true,
+     .visible = false,
+     .cursor = click},
+    {.image = &TForm1::lsp,
+     .picture = "lsph",
+     .text = u"Ton ein/aus",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = click},
+    {.label = &TForm1::pulb,
+     .text = u"0",
+     .pixels = 37,
+     .bold = true,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::pub,
+     .text = u"Punkte:",
+     .pixels = 37,
+     .bold = true,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::puly,
+     .text = u"0",
+     .pixels = 37,
+     .bold = true,
+     .colour = game::punkteFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::puy,
+     .text = u"Punkte:",
+     .pixels = 37,
+     .bold = true,
+     .colour = game::punkteFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::Lwert,
+     .text = u"Wert = 100",
+     .pixels = 27,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::LZeit,
+     .text = u"00:00",
+     .pixels = 27,
+     .bold = true,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::Label9, .text = u"Label9", .pixels = 20, .colour = game::hintFarbe},
+    {.label = &TForm1::Label7, .text = u"Label7", .pixels = 20, .colour = game::versionFarbe},
+    {.image = &TForm1::schrift,
+     .picture = "schrift",
+     .autoSize = true,
+     .transparent = true,
+     .visible = false},
+    {.label = &TForm1::Label1,
+     .text = u"Wert = 100",
+     .pixels = 27,
+     .colour = game::wertFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::Label2,
+     .text = u"00:00",
+     .pixels = 27,
+     .bold = true,
+     .colour = game::wertFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.image = &TForm1::txt,
+     .picture = "txt",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = idle},
+};
+
+QFont arial(const StoredElement& s) {
+    return plat::pixelFont(QStringLiteral("Arial"), s.pixels, s.bold);
 }
 
 } // namespace
@@ -81,117 +239,87 @@ QStringList TForm1::fontFamilies() {
     return {QStringLiteral("Arial"), QStringLiteral("Tahoma")};
 }
 
-plat::ImageElement* TForm1::image(const char* name, bool autoSize, bool transparent, int cursorId) {
-    auto* e = new plat::ImageElement(this);
-    e->setAutoSize(autoSize);
-    e->setTransparent(transparent);
-    if (name != nullptr) {
-        e->setPicture(picture(name));
-    }
-    e->setCursorId(cursorId);
-    return e;
-}
-
-plat::LabelElement* TForm1::label(const QString& caption, int pixels, bool bold,
-                                  plat::TColor colour, int cursorId) {
-    auto* l = new plat::LabelElement(this);
-    l->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), pixels, bold));
-    l->setColour(colour);
-    l->setCaption(caption);
-    l->setCursorId(cursorId);
-    return l;
-}
-
-// The elements in the order they are created and stacked, with their stored
-// settings; later ones lie over earlier ones.
 void TForm1::createStoredForm() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Form1"));
     setFont(plat::pixelFont(QStringLiteral("Tahoma"), 11));
     setFocusPolicy(Qt::StrongFocus);
-    plat::setCursorId(this, blau);
+    plat::setCursorId(this, game::idleCursor);
     resize(707, 552);
+    for (const StoredElement& s : storedForm) {
+        plat::Element* e = createStored(s);
+        e->setCursorId(s.cursor);
+        if (!s.visible) {
+            e->setVisible(false);
+        }
+    }
+    Timer1 = new plat::Timer(this);
+    Timer3 = new plat::Timer(this);
+    connectStoredForm();
+}
 
-    Image1 = new plat::TiledImage(this);
-    Image1->setCursorId(blau);
+plat::Element* TForm1::createStored(const StoredElement& s) {
+    if (s.background != nullptr) {
+        return this->*s.background = new plat::TiledImage(this);
+    }
+    if (s.button != nullptr) {
+        auto* b = new controls::TFarbButton(this);
+        controls::storeButton(b, qRect(s.place), QString::fromUtf16(s.text), s.colour, arial(s),
+                              s.fontColour);
+        return this->*s.button = b;
+    }
+    if (s.label != nullptr) {
+        auto* l = new plat::LabelElement(this);
+        l->setLabelFont(arial(s));
+        l->setColour(s.colour);
+        l->setCaption(QString::fromUtf16(s.text));
+        return this->*s.label = l;
+    }
+    auto* e = new plat::ImageElement(this);
+    e->setAutoSize(s.autoSize);
+    e->setTransparent(s.transparent);
+    if (s.picture != nullptr) {
+        showPicture(e, s.picture);
+    }
+    if (s.stretch) {
+        e->setStretch(true);
+    }
+    if (s.place.width > 0) {
+        e->setGeometry(qRect(s.place));
+    }
+    if (s.text != nullptr) {
+        e->setHint(QString::fromUtf16(s.text));
+    }
+    return this->*s.image = e;
+}
+
+// The stored form's events: each goes to its handler, the game's to the rules.
+void TForm1::connectStoredForm() {
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
-    obenm = image("obenm", false, false, blau);
-    obenm->setStretch(true);
-    obenm->setGeometry(0, 0, 33, 60);
-    obenl = image(nullptr, false, false, blau);
-    obenl->setStretch(true);
-    obenl->setGeometry(0, 0, 33, 60);
-    obenr = image(nullptr, false, false, blau);
-    obenr->setStretch(true);
-    obenr->setGeometry(0, 0, 33, 60);
-    aus = image("aus", true, true, gelb);
-    aus->setHint(QStringLiteral("Beenden"));
     aus->onMouseDown = [this](plat::Element* e, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseDown(e);
     };
     aus->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseUp();
     };
-    min = image("min", true, true, gelb);
-    min->setHint(QStringLiteral("Minimieren"));
     min->onMouseDown = aus->onMouseDown;
     min->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         minMouseUp();
     };
-    sym = image("sym", true, false, 0);
-    brett = image("brett", true, true, 0);
-    brett->setStretch(true);
-    brett->setVisible(false);
     brett->onMouseDown = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int x,
                                 int y) { rules->brettMouseDown(x, y); };
     brett->onMouseMove = [this](plat::Element*, Qt::KeyboardModifiers, int x, int y) {
         rules->brettMouseMove(x, y);
     };
-
-    start = new controls::TFarbButton(this);
-    table::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
-                       plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
-    start->setCursorId(gelb);
     start->onClick = [this](plat::Element*) { rules->startClick(); };
-
-    pfeil = image("pfeil", true, true, gelb);
-    pfeil->setVisible(false);
-    pfeil2 = image("pfeil2", true, true, gelb);
-    pfeil2->setVisible(false);
     pfeil2->onClick = [this](plat::Element*) { rules->pfeil2Click(); };
-    lsp = image("lsph", true, true, gelb);
-    lsp->setHint(QStringLiteral("Ton ein/aus"));
     lsp->onMouseDown = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         lspMouseDown();
     };
     lsp->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         lspMouseUp();
     };
-
-    constexpr plat::TColor scoreColour = 7468283;
-    constexpr plat::TColor valueColour = 8454143;
-    pulb = label(QStringLiteral("0"), 37, true, plat::clBlack, blau);
-    pub = label(QStringLiteral("Punkte:"), 37, true, plat::clBlack, blau);
-    puly = label(QStringLiteral("0"), 37, true, scoreColour, blau);
-    puy = label(QStringLiteral("Punkte:"), 37, true, scoreColour, blau);
-    Lwert = label(QStringLiteral("Wert = 100"), 27, false, plat::clBlack, blau);
-    LZeit = label(QStringLiteral("00:00"), 27, true, plat::clBlack, blau);
-    for (plat::LabelElement* l : {pulb, pub, puly, puy, Lwert, LZeit}) {
-        l->setVisible(false);
-    }
-    Label9 = label(QStringLiteral("Label9"), 20, false, 15126973, 0);
-    Label7 = label(QStringLiteral("Label7"), 20, false, 13737611, 0);
-    schrift = image("schrift", true, true, 0);
-    schrift->setVisible(false);
-    Label1 = label(QStringLiteral("Wert = 100"), 27, false, valueColour, blau);
-    Label2 = label(QStringLiteral("00:00"), 27, true, valueColour, blau);
-    Label1->setVisible(false);
-    Label2->setVisible(false);
-    txt = image("txt", true, true, blau);
-
-    Timer1 = new plat::Timer(this);
     Timer1->onTimer = [this](plat::Timer*) { rules->Timer1Timer(); };
-    Timer3 = new plat::Timer(this);
     Timer3->onTimer = [this](plat::Timer*) { rules->Timer3Timer(); };
 }
 
@@ -214,19 +342,19 @@ void TForm1::FormCreate() {
     rck->setVisible(false);
     showVersion();
     scaleBoard();
-    sound(QStringLiteral("anf"), sndmode::async);
+    sound("anf", game::SoundMode::background, false);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FormResize();
-    Image1->setGeometry(rect());
+    Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
     tileBackground("hig");
     placeTitleStrip();
     createCards();
     pfeil->onClick = [this](plat::Element*) { rules->zusClick(); };
     if (gut) {
-        bilder(game::Element::rck, "01", 71, 96, 0);
+        bilder(game::Element::rck, "01", game::breit, game::hoch, 0);
     }
     txt->move(txt->x(), 175);
     FormResize();
@@ -257,22 +385,32 @@ void TForm1::showVersion() {
 }
 
 // The board and its arrows keep their pictures, stretched to the size the
-// layout gives them.
+// layout gives them; on a screen of another scale they are drawn for that
+// size instead.
 void TForm1::scaleBoard() {
-    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
-    const std::pair<plat::ImageElement*, game::Rect> sized[] = {
-        {brett, l.brett}, {pfeil, l.pfeil}, {pfeil2, l.pfeil2}};
-    for (const auto& [e, r] : sized) {
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::tuple<plat::ImageElement*, game::Rect, const char*> sized[] = {
+        {brett, l.brett, "brett"}, {pfeil, l.pfeil, "pfeil"}, {pfeil2, l.pfeil2, "pfeil2"}};
+    for (const auto& [e, r, name] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
         e->resize(r.width, r.height);
+        if (plat::deviceScale(e) != 1.0) {
+            showPicture(e, name, QSize(r.width, r.height));
+        }
     }
 }
 
+// Pointers follow the desktop's scale d alone: drawn on d x 32 pixels.
 void TForm1::registerCursors() {
     cursors = std::make_unique<plat::Cursors>();
+    const double d = devicePixelRatioF();
+    const int side = static_cast<int>(std::lround(32 * d));
     for (const CursorResource& c : cursorResources) {
-        const res::CursorPicture shape = res::cursor(QStringView(c.name));
+        res::CursorPicture shape = res::cursor(QStringView(c.name), side);
+        shape.image.setDevicePixelRatio(static_cast<double>(side) / 32);
         cursors->add(c.id, shape.image, shape.hotSpot);
     }
 }
@@ -282,8 +420,8 @@ void TForm1::placeTitleStrip() {
         e->move(e->x(), 10);
     }
     obenm->move(obenl->width(), 0);
-    obenl->setPicture(obenm->picture());
-    obenr->setPicture(obenm->picture());
+    obenl->copyPicture(*obenm);
+    obenr->copyPicture(*obenm);
     obenl->move(0, 0);
     obenr->move(obenr->x(), 0);
     sym->move(10, 15);
@@ -309,9 +447,13 @@ void TForm1::createCards() {
         r->setPicture(picture("rahmen"));
         r->setTransparent(true);
         r->setAutoSize(false);
-        r->setCursorId(gelb);
+        r->setCursorId(game::clickCursor);
         r->setStretch(true);
-        r->resize(qSize(rules->geometrie().rahmen));
+        const QSize size = qSize(rules->geometrie().rahmen);
+        r->resize(size);
+        if (plat::deviceScale(r) != 1.0) {
+            showPicture(r, "rahmen", size);
+        }
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -326,8 +468,7 @@ TForm1::~TForm1() {
         return;
     }
     cards.entladen();
-    rules->aoir.clear();
-    rules->aoil.clear();
+    rules->stapelFreigeben();
     if (highScores.release) {
         highScores.release();
     }
@@ -350,8 +491,10 @@ game::TableParts TForm1::tableParts() const {
     p.obenr = sizeOf(obenr->size());
     p.obenmHeight = obenm->height();
     p.sym = sizeOf(sym->size());
-    p.brett = sizeOf(brett->picture().size());
-    p.pfeil = sizeOf(pfeil->picture().size());
+    // The stored pictures' own sizes: on a screen of another scale the
+    // elements hold pictures drawn for their scaled device size instead.
+    p.brett = sizeOf(res::bitmapSize(u"brett"));
+    p.pfeil = sizeOf(res::bitmapSize(u"pfeil"));
     p.start = sizeOf(start->size());
     p.schrift = sizeOf(schrift->size());
     p.txt = sizeOf(txt->size());
@@ -367,8 +510,10 @@ void TForm1::FormResize() {
     if (txt == nullptr) {
         return; // the stored form is not complete yet
     }
-    const game::TableLayout l = game::layOut(width(), height(), faktor_, tableParts());
-    const std::pair<QWidget*, const game::Rect&> placed[] = {
+    const QSize client = tableClientSize();
+    const game::TableLayout l =
+        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    const std::pair<plat::Element*, const game::Rect&> placed[] = {
         {aus, l.aus},         {obenr, l.obenr},   {obenm, l.obenm},   {min, l.min},
         {brett, l.brett},     {pfeil, l.pfeil},   {pfeil2, l.pfeil2}, {start, l.start},
         {schrift, l.schrift}, {lsp, l.lsp},       {pub, l.pub},       {puy, l.puy},
@@ -386,22 +531,34 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
-        Image1->setGeometry(rect());
-        tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               Image1->tile().isNull()
-                           ? "hig"
-                           : "grau");
+        Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
+        tileBackground(texture);
     }
 }
 
 // The background element repeats the texture itself; the textures are read
-// once, so switching between them is only a repaint.
-void TForm1::tileBackground(const char* texture) {
-    QPixmap& tile = textures[QLatin1String(texture)];
+// once, so switching between them is only a repaint. On a screen of another
+// scale the texture is drawn at its device size, so it tiles at the screen's
+// resolution.
+void TForm1::tileBackground(const char* name) {
+    texture = name;
+    QPixmap& tile = textures[QLatin1String(name)];
     if (tile.isNull()) {
-        tile = QPixmap::fromImage(picture(texture));
+        const double s = plat::deviceScale(this);
+        if (s == 1.0) {
+            tile = QPixmap::fromImage(picture(name));
+        } else {
+            const QString text = QString::fromLatin1(name);
+            tile =
+                QPixmap::fromImage(res::bitmap(text, plat::deviceSize(res::bitmapSize(text), s)));
+            tile.setDevicePixelRatio(devicePixelRatioF());
+        }
     }
     Image1->setTile(tile);
+}
+
+QSize TForm1::tableClientSize() const {
+    return {plat::toTable(width()), plat::toTable(height())};
 }
 
 // --- showing, activation, restore --------------------------------------------
@@ -410,6 +567,13 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        // The game is about to become the active application: the table
+        // shows blue from its first frame. Where a window manager gives new
+        // windows the focus this is what it does anyway; on a bare X server
+        // it is the only way to get it.
+        if (!plat::compositorPlacesWindows()) {
+            activateWindow();
+        }
         // The first frame is drawn when the window system first exposes the
         // window; that is watched for, so the start sound waits for it.
         windowHandle()->installEventFilter(this);
@@ -460,43 +624,43 @@ void TForm1::whenFirstFrameIsShown(std::function<void()> step) {
 
 void TForm1::FormShow() {
     if (!gut) {
-        if (TForm2* notice = Form2 ? Form2() : nullptr) {
-            notice->showModal();
+        if (TForm2* const shown = notice()) {
+            shown->showModal();
         }
         endProgram();
         return;
     }
     if (bl.BLTon) {
-        lsp->setPicture(picture("lspu"));
+        showPicture(lsp, "lspu");
         sHint(lsp, QStringLiteral("Ton (ein)"));
     } else {
-        lsp->setPicture(picture("lspo"));
+        showPicture(lsp, "lspo");
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
     // The start sound holds this thread to its end, so the table is put on
     // the screen first; input that comes meanwhile waits for the sound's end.
-    whenFirstFrameIsShown([this] { sound(QStringLiteral("anf"), sndmode::sync); });
+    whenFirstFrameIsShown([this] { sound("anf", game::SoundMode::toEnd, false); });
 }
 
 void TForm1::mactivate() {
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
-    rules->Stp = false;
+    rules->anhalten(false);
     tileBackground("hig");
 }
 
 void TForm1::mdactivate() {
-    sounds.sound(nullptr, sndmode::async, false);
-    rules->Stp = true;
+    sound(nullptr, game::SoundMode::background, false);
+    rules->anhalten(true);
     tileBackground("grau");
 }
 
 void TForm1::myrestore() {
-    sound(QStringLiteral("click"), sndmode::sync);
-    rules->Stp = false;
+    sound("click", game::SoundMode::toEnd, false);
+    rules->anhalten(false);
     if (!rules->Fertig) {
-        sound(QStringLiteral("karten"), sndmode::async | sndmode::loop);
+        sound("karten", game::SoundMode::loop, false);
     }
 }
 
@@ -516,8 +680,8 @@ void TForm1::WMDisplayChange() {
         return;
     }
     hide();
-    if (TForm2* notice = Form2 ? Form2() : nullptr) {
-        notice->showDisplayChange();
+    if (TForm2* const shown = notice()) {
+        shown->showDisplayChange();
     }
 }
 
@@ -529,12 +693,22 @@ void TForm1::restoreAndRaise() {
     activateWindow();
 }
 
+TForm2* TForm1::notice() {
+    if (Form2 == nullptr && makeNotice) {
+        Form2 = makeNotice();
+    }
+    return Form2;
+}
+
 void TForm1::endProgram() {
     if (ending) {
         return;
     }
     ending = true;
     hide();
+    if (Form2 != nullptr) {
+        Form2->hide(); // ends a modal notice's wait
+    }
     QCoreApplication::exit(0);
 }
 
@@ -550,7 +724,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::ausMouseDown(plat::Element* sender) {
     sender->move(sender->x() + 1, sender->y() + 1);
     plat::pumpOnce();
-    sound(QStringLiteral("click"), sndmode::async);
+    sound("click", game::SoundMode::background, false);
 }
 
 void TForm1::auf(plat::Element* sender) {
@@ -561,14 +735,14 @@ void TForm1::auf(plat::Element* sender) {
 
 void TForm1::ausMouseUp() {
     auf(aus);
-    sound(QStringLiteral("ende"), sndmode::sync);
+    sound("ende", game::SoundMode::toEnd, false);
     endProgram();
 }
 
 void TForm1::minMouseUp() {
     auf(min);
-    sounds.sound(nullptr, sndmode::async, false);
-    rules->Stp = true;
+    sound(nullptr, game::SoundMode::background, false);
+    rules->anhalten(true);
     showMinimized();
     bl.BLSchreiben(faktor_);
 }
@@ -583,18 +757,18 @@ void TForm1::sHint(plat::Element* ct, const QString& S) {
 }
 
 void TForm1::lspMouseDown() {
-    sounds.sound(u"click", sndmode::async, true);
+    sound("click", game::SoundMode::background, true);
     sHint(lsp, bl.BLTon ? QStringLiteral("Ton (aus)") : QStringLiteral("Ton (ein)"));
     lsp->move(lsp->x(), lsp->y() + 1);
     lsp->move(lsp->x() + 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lspd" : "lspu"));
+    showPicture(lsp, bl.BLTon ? "lspd" : "lspu");
     bl.BLTon = !bl.BLTon;
 }
 
 void TForm1::lspMouseUp() {
     lsp->move(lsp->x(), lsp->y() - 1);
     lsp->move(lsp->x() - 1, lsp->y());
-    lsp->setPicture(picture(bl.BLTon ? "lsph" : "lspo"));
+    showPicture(lsp, bl.BLTon ? "lsph" : "lspo");
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -612,7 +786,7 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 
 void TForm1::FormKeyUp(int key) {
     if (key == Qt::Key_Escape) {
-        sound(QStringLiteral("ende"), sndmode::sync);
+        sound("ende", game::SoundMode::toEnd, false);
         endProgram();
     }
 }
@@ -624,11 +798,11 @@ void TForm1::pause(std::uint32_t c) {
 }
 
 void TForm1::kursor() {
-    QCursor::setPos(QCursor::pos());
-}
-
-void TForm1::sound(const QString& name, int mode, bool force) {
-    sounds.sound(reinterpret_cast<const char16_t*>(name.utf16()), mode, force);
+    // Wayland lets no program move the pointer; there Qt shows a changed
+    // shape at once by itself.
+    if (!plat::compositorPlacesWindows()) {
+        QCursor::setPos(QCursor::pos());
+    }
 }
 
 } // namespace table

@@ -38,6 +38,7 @@ namespace table {
 
 class TForm2;
 class SoundEffects;
+struct StoredElement;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -63,10 +64,8 @@ public:
 
     // The notice dialog, or a maker that builds it on first use: most runs
     // never show it.
-    void setNotice(TForm2* form2) {
-        Form2 = [form2] { return form2; };
-    }
-    void setNotice(std::function<TForm2*()> make) { Form2 = std::move(make); }
+    void setNotice(TForm2* form2) { Form2 = form2; }
+    void setNotice(std::function<TForm2*()> make) { makeNotice = std::move(make); }
     void setHighScores(HighScores h) { highScores = std::move(h); }
 
     // Ends the program at once: every wait returns, the event loop ends and
@@ -186,6 +185,8 @@ private:
     void firstFrameShown();
     void whenFirstFrameIsShown(std::function<void()> step);
     static constexpr int firstFrameLimit = 1000;
+    // Form2, made now if it is not yet.
+    TForm2* notice();
 
     void createStoredForm();
     void FormCreate();
@@ -196,18 +197,20 @@ private:
     void placeTitleStrip();
     void createCards();
     game::TableParts tableParts() const;
-    plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
-    plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
-                              int cursorId);
-    void tileBackground(const char* texture);
-    void sound(const QString& name, int mode, bool force = false);
+    plat::Element* createStored(const StoredElement& s);
+    void connectStoredForm();
+    // Tiles Image1 and keeps the texture for later sizes.
+    void tileBackground(const char* name);
+    // The client area in table pixels: the logical size divided by k.
+    QSize tableClientSize() const;
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 
     const float faktor_;
     scores::UnitBL& bl;
     SoundEffects& sounds;
-    std::function<TForm2*()> Form2;
+    std::function<TForm2*()> makeNotice;
+    TForm2* Form2 = nullptr; // null until made
     HighScores highScores;
 
     QString usr_;
@@ -217,6 +220,8 @@ private:
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
+    // "hig" until the application has really been deactivated.
+    const char* texture = "hig";
     QElapsedTimer clock;
     bool shownOnce = false;
     // Steps waiting for the first frame, and whether it is on screen.

@@ -2,6 +2,7 @@
 #include "controls/FarbButton.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
+#include "platform/tablescale.h"
 #include "table/Unit1.h"
 #include "table/sound.h"
 
@@ -113,17 +114,17 @@ std::string TForm1::text(Element label) const {
     return labelOf(label)->caption().toStdString();
 }
 void TForm1::setFontColour(Element label, game::Colour c) {
-    labelOf(label)->setColour(static_cast<plat::TColor>(c & 0xFFFFFF));
+    labelOf(label)->setColour(c);
 }
 game::Colour TForm1::fontColour(Element label) const {
-    return static_cast<game::Colour>(labelOf(label)->colour()) & 0xFFFFFF;
+    return labelOf(label)->colour();
 }
 
 void TForm1::setScreenCursor(int id) {
     cursors->setScreenCursor(id);
 }
 int TForm1::clientWidth() const {
-    return width();
+    return tableClientSize().width();
 }
 
 void TForm1::setTimerInterval(game::Timer t, unsigned ms) {
@@ -140,7 +141,7 @@ void TForm1::setStartWords(const std::string& words) {
     start->setschrift(QStringList{QString::fromStdString(words)});
 }
 void TForm1::setStartColour(game::Colour c) {
-    start->setfarbe(static_cast<plat::TColor>(c & 0xFFFFFF));
+    start->setfarbe(c);
 }
 void TForm1::repaintStart() {
     start->repaint();
@@ -169,22 +170,23 @@ bool TForm1::terminating() const {
 
 void TForm1::bilder(Element card, const std::string& code, int w, int h, int mode) {
     auto* img = static_cast<plat::ImageElement*>(element(card));
+    const double s = plat::deviceScale(img);
     const QImage face =
-        cards.bilder(QString::fromStdString(code), w, h, static_cast<quint8>(mode), faktor_);
+        cards.bilder(QString::fromStdString(code), w, h, static_cast<quint8>(mode), faktor_, s);
     if (face.isNull()) {
         return;
     }
     img->setAutoSize(true);
-    img->setPicture(face);
+    if (s == 1.0) {
+        img->setPicture(face);
+    } else {
+        img->setPicture(face, cardPictureSize(w, h, faktor_));
+    }
     img->setTransparent(true);
 }
 
 void TForm1::sound(const char* name, game::SoundMode mode, bool force) {
-    if (name == nullptr) {
-        sounds.sound(nullptr, static_cast<int>(mode), force);
-        return;
-    }
-    sound(QString::fromLatin1(name), static_cast<int>(mode), force);
+    sounds.sound(name, mode, force);
 }
 
 void TForm1::showForm3() {

@@ -1,9 +1,12 @@
 #include "table/Unit2.h"
 
+#include "controls/button_style.h"
 #include "platform/cursors.h"
 #include "platform/elements.h"
+#include "platform/pictures.h"
+#include "platform/tablescale.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
-#include "table/buttons.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,14 +22,18 @@ TForm2::TForm2(std::function<void()> endProgram)
     setWindowTitle(QStringLiteral("Hinweis"));
     Image1 = new plat::ImageElement(this);
     Image1->setAutoSize(true);
-    Image1->setPicture(res::bitmap(u"hinweis"));
+    showPicture(Image1, u"hinweis");
     Image1->move(0, 0);
 
     start = new controls::TFarbButton(this);
-    table::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), 8421631,
-                       plat::pixelFont(QStringLiteral("Arial"), 19, false), 16776701);
+    controls::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), game::okFarbe,
+                          plat::pixelFont(QStringLiteral("Arial"), 19, false), game::okSchrift);
     start->onClick = [this](plat::Element*) { startClick(); };
-    setFixedSize(Image1->size());
+    setFixedSize(plat::toLogical(Image1->geometry()).size());
+}
+
+void TForm2::setTable(QWidget* table) {
+    plat::belongTo(this, table);
 }
 
 void TForm2::centre() {
@@ -50,7 +57,7 @@ void TForm2::showModal() {
 }
 
 void TForm2::showDisplayChange() {
-    Image1->setPicture(res::bitmap(u"abbruch"));
+    showPicture(Image1, u"abbruch");
     centre();
     show();
     raise();

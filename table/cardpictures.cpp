@@ -1,6 +1,8 @@
 #include "table/cardpictures.h"
 
+#include "cardlib/skalo.h"
 #include "platform/pictures.h"
+#include "platform/tablescale.h"
 #include "platform/workers.h"
 
 #include <QHashFunctions>
@@ -169,6 +171,7 @@ bool CardLibrary::laden(const QString& w) {
         return false;
     }
     holkarte = found.holkarte;
+    holkartegross = reinterpret_cast<THOLGROSS>(dlsym(HLIB, "holkartegross"));
     const std::vector<QString> codes = allCardCodes();
     for (std::size_t i = 0; i < codes.size(); ++i) {
         lastGood[codes[i]] = std::move(found.pictures[i]);
@@ -178,6 +181,7 @@ bool CardLibrary::laden(const QString& w) {
 
 bool CardLibrary::entladen() {
     holkarte = nullptr;
+    holkartegross = nullptr;
     lastGood.clear();
     if (HLIB == nullptr) {
         return false;
@@ -250,6 +254,35 @@ QImage CardLibrary::holen(QStringView code) {
             known->second = StandIn::pack(picture);
         }
     }
+    return picture;
+}
+
+QImage CardLibrary::askScaled(QStringView code, double s) {
+    if (holkartegross != nullptr) {
+        const QSize size = plat::deviceSize(QSize(cardlib::skaloWidth, cardlib::skaloHeight), s);
+        const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
+        QImage picture = takePicture(holkartegross(text.c_str(), size.width(), size.height()));
+        if (!picture.isNull()) {
+            return picture;
+        }
+    }
+    return holen(code);
+}
+
+QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s) {
+    if (s == 1.0) {
+        return bilder(S, br, hh, r, faktor);
+    }
+    if (holkarte == nullptr) {
+        return {};
+    }
+    QImage bm = askScaled(r == 0 ? QStringView(u"01") : S, s);
+    if (bm.isNull()) {
+        return {};
+    }
+    keyCorners(bm);
+    QImage picture(plat::deviceSize(cardPictureSize(br, hh, faktor), s), QImage::Format_RGB888);
+    plat::ResampleBitmap(bm, picture);
     return picture;
 }
 

@@ -69,12 +69,17 @@ public:
     // (r = 0) or for S (r = 1), its corners keyed, resampled to
     // cardPictureSize(br, hh, faktor). Null only while no library is usable.
     QImage bilder(QStringView S, int br, int hh, quint8 r, float faktor);
+    // The same for a screen of scale s: the library draws the card at s times
+    // its own size, and the same resampling reduces it to the device pixels
+    // the card covers, cardPictureSize(...) x s. At s = 1 it is bilder above.
+    QImage bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s);
 
     using THOL = unsigned char* (*)(const char16_t* code);
     // What loading found: the handle (null when dlopen failed), holkarte
     // (null when missing), and the 53 pictures in the order of allCardCodes
     // (empty unless every one was usable).
     struct Loaded;
+    using THOLGROSS = unsigned char* (*)(const char16_t* code, int width, int height);
 
     // A picture kept only in case the library later fails for its code,
     // packed (its rows deflated) as it is seldom unpacked; fingerprint
@@ -90,9 +95,13 @@ public:
 
 private:
     QImage ask(QStringView code) const;
+    // The library's picture drawn at s times its own size; the picture at
+    // its own size where the library cannot draw other sizes.
+    QImage askScaled(QStringView code, double s);
 
     void* HLIB = nullptr; // the library's handle from dlopen
     THOL holkarte = nullptr;
+    THOLGROSS holkartegross = nullptr;   // optional: a library may draw one size only
     std::map<QString, StandIn> lastGood; // per code, the last usable picture
 };
 

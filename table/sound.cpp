@@ -7,17 +7,17 @@ SoundEffects::SoundEffects(plat::SoundOutput& output, SwitchReader BLTon, WaveLo
     , BLTon_(std::move(BLTon))
     , wave_(std::move(wave)) {}
 
-void SoundEffects::sound(const char16_t* was, int wie, bool trotzdem) {
+void SoundEffects::sound(const char16_t* was, game::SoundMode wie, bool trotzdem) {
     const QString name = was != nullptr ? QString::fromUtf16(was) : QString();
     play(was != nullptr ? &name : nullptr, wie, trotzdem);
 }
 
-void SoundEffects::sound(const char* was, int wie, bool trotzdem) {
+void SoundEffects::sound(const char* was, game::SoundMode wie, bool trotzdem) {
     const QString name = was != nullptr ? QString::fromUtf8(was) : QString();
     play(was != nullptr ? &name : nullptr, wie, trotzdem);
 }
 
-void SoundEffects::play(const QString* name, int wie, bool trotzdem) {
+void SoundEffects::play(const QString* name, game::SoundMode wie, bool trotzdem) {
     if (!trotzdem && !BLTon_()) {
         return; // switched off: not even a stop
     }
@@ -25,11 +25,8 @@ void SoundEffects::play(const QString* name, int wie, bool trotzdem) {
         output_.stop();
         return;
     }
-    const auto mode = (wie & sndmode::loop)    ? plat::PlayMode::Loop
-                      : (wie & sndmode::async) ? plat::PlayMode::Async
-                                               : plat::PlayMode::Sync;
     if (auto found = clip(name->toLower())) {
-        output_.play(std::move(found), mode);
+        output_.play(std::move(found), playModeOf(wie));
     } else {
         output_.stop(); // what cannot be played still ends what plays
     }

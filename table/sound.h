@@ -4,6 +4,7 @@
 // while the sound switch is off. It needs no window, so it also serves the
 // second start of the program, which creates none.
 
+#include "game/table_ops.h"
 #include "platform/soundplayer.h"
 
 #include <QByteArray>
@@ -17,12 +18,18 @@
 
 namespace table {
 
-// The play modes the game passes as `wie`, a flag set.
-namespace sndmode {
-constexpr int sync = 0;  // returns when the sound has ended
-constexpr int async = 1; // returns at once, the sound plays on
-constexpr int loop = 8;  // with async: repeats until stopped or replaced
-} // namespace sndmode
+// How the output plays each of the game's modes. The modes are the flag
+// values of the sound service the game was written for: bit 0 returns at
+// once, bit 3 repeats (and implies bit 0).
+constexpr plat::PlayMode playModeOf(game::SoundMode wie) {
+    const auto flags = static_cast<unsigned>(wie);
+    return (flags & 8u) != 0   ? plat::PlayMode::Loop
+           : (flags & 1u) != 0 ? plat::PlayMode::Async
+                               : plat::PlayMode::Sync;
+}
+static_assert(playModeOf(game::SoundMode::toEnd) == plat::PlayMode::Sync);
+static_assert(playModeOf(game::SoundMode::background) == plat::PlayMode::Async);
+static_assert(playModeOf(game::SoundMode::loop) == plat::PlayMode::Loop);
 
 // Called from one thread, the GUI thread.
 class SoundEffects {
@@ -36,18 +43,19 @@ public:
     SoundEffects(plat::SoundOutput& output, SwitchReader BLTon, WaveLookup wave);
 
     // `was`: a sound's name (any case), or null to stop whatever plays.
-    // `wie`: sndmode flags; `trotzdem`: play even while the switch is off.
+    // `wie`: to the end, in the background or looping; `trotzdem`: play
+    // even while the switch is off.
     // A missing or damaged sound ends what plays and is not heard.
-    void sound(const char16_t* was, int wie, bool trotzdem);
+    void sound(const char16_t* was, game::SoundMode wie, bool trotzdem);
     // The same for a name in UTF-8, as the rules spell it.
-    void sound(const char* was, int wie, bool trotzdem);
+    void sound(const char* was, game::SoundMode wie, bool trotzdem);
     // sound(nullptr, ...) stops, whichever spelling the caller uses.
-    void sound(std::nullptr_t, int wie, bool trotzdem) {
+    void sound(std::nullptr_t, game::SoundMode wie, bool trotzdem) {
         sound(static_cast<const char16_t*>(nullptr), wie, trotzdem);
     }
 
 private:
-    void play(const QString* name, int wie, bool trotzdem);
+    void play(const QString* name, game::SoundMode wie, bool trotzdem);
     std::shared_ptr<const plat::WaveClip> clip(const QString& name);
 
     plat::SoundOutput& output_;

@@ -95,14 +95,18 @@ const QColor yellowRim(92, 56, 0);
 } // namespace
 
 QImage drawCursor(std::string_view name) {
+    return drawCursor(name, res::cursorSize);
+}
+
+QImage drawCursor(std::string_view name, int side) {
     const auto entry = std::find_if(res::cursorTable.begin(), res::cursorTable.end(),
                                     [name](const res::CursorEntry& e) { return e.name == name; });
     if (entry == res::cursorTable.end()) {
         return {};
     }
-    QImage image = shapeCanvas(res::cursorSize, res::cursorSize);
+    QImage image = shapeCanvas(side, side);
     QPainter p(&image);
-    prepare(p);
+    prepare(p, {res::cursorSize, res::cursorSize});
     const QPointF tip(entry->hotX, entry->hotY);
     if (name == "blau") {
         paintArrow(p, tip, QColor(120, 184, 255), QColor(16, 70, 214), QColor(0, 18, 72));

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QSize>
 
 namespace res::art {
 
@@ -11,25 +12,27 @@ namespace res::art {
 inline constexpr QRgb magentaKey = 0xffff00ff;
 inline constexpr QRgb whiteKey = 0xffffffff;
 
+// Each draws its picture at `size`; its natural size is the catalogue's.
+
 // Title strip and its buttons.
-QImage drawStrip();
-QImage drawCloseButton();
-QImage drawMinimiseButton();
-QImage drawEmblem();
-QImage drawLoudspeaker(bool soundOn, bool pressed);
+QImage drawStrip(QSize size);
+QImage drawCloseButton(QSize size);
+QImage drawMinimiseButton(QSize size);
+QImage drawEmblem(QSize size);
+QImage drawLoudspeaker(bool soundOn, bool pressed, QSize size);
 
 // The table.
-QImage drawBoard();
-QImage drawTurnArrow();
-QImage drawRedealArrow();
-QImage drawFrame();
-QImage drawTexture(QColor base, double contrast, unsigned seed);
+QImage drawBoard(QSize size);
+QImage drawTurnArrow(QSize size);
+QImage drawRedealArrow(QSize size);
+QImage drawFrame(QSize size);
+QImage drawTexture(QColor base, double contrast, unsigned seed, QSize size);
 // The average colour of the active table texture.
 QColor tableColour();
 
 // Lettering and text.
-QImage drawTitleLettering();
-QImage drawRulesPanel();
-QImage drawNotice(const char* const (&lines)[4]);
+QImage drawTitleLettering(QSize size);
+QImage drawRulesPanel(QSize size);
+QImage drawNotice(const char* const (&lines)[4], QSize size);
 
 } // namespace res::art

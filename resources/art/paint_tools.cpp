@@ -11,10 +11,23 @@ QImage shapeCanvas(int width, int height) {
     return image;
 }
 
+QImage shapeCanvas(QSize size) {
+    return shapeCanvas(size.width(), size.height());
+}
+
 void prepare(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void prepare(QPainter& painter, QSize natural) {
+    prepare(painter);
+    const QPaintDevice* device = painter.device();
+    if (device->width() != natural.width() || device->height() != natural.height()) {
+        painter.scale(static_cast<double>(device->width()) / natural.width(),
+                      static_cast<double>(device->height()) / natural.height());
+    }
 }
 
 namespace {
@@ -35,6 +48,10 @@ QRgb offKey(QRgb colour, QRgb key) {
 } // namespace
 
 QImage keyOut(const QImage& shape, const Ground& ground, QRgb key) {
+    return keyOut(shape, ground, key, shape.size());
+}
+
+QImage keyOut(const QImage& shape, const Ground& ground, QRgb key, QSize natural) {
     const QImage source = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage result(source.size(), QImage::Format_RGB888);
     for (int y = 0; y < source.height(); ++y) {
@@ -45,7 +62,8 @@ QImage keyOut(const QImage& shape, const Ground& ground, QRgb key) {
             const int alpha = qAlpha(s);
             QRgb colour = key;
             if (alpha > 0) {
-                const QColor g = ground(x, y);
+                const QColor g = ground(x * natural.width() / source.width(),
+                                        y * natural.height() / source.height());
                 colour = offKey(qRgb(blendChannel(qRed(s), g.red(), alpha),
                                      blendChannel(qGreen(s), g.green(), alpha),
                                      blendChannel(qBlue(s), g.blue(), alpha)),

@@ -10,13 +10,21 @@
 
 namespace res::art {
 
+// Every drawer works in the coordinates of its picture's natural size and
+// can draw it at any size: the painter scales from the one to the other, so
+// a picture for a screen of twice the density is drawn, not enlarged.
+
 // A transparent 32-bit canvas to draw a shape on with antialiasing.
 QImage shapeCanvas(int width, int height);
+QImage shapeCanvas(QSize size);
 
-// A painter on an image with antialiasing for shapes and text switched on.
+// A painter on an image with antialiasing for shapes and text switched on,
+// scaled from natural coordinates to the image's size.
 void prepare(QPainter& painter);
+void prepare(QPainter& painter, QSize natural);
 
-// The colour seen under a picture at (x, y) of its own area.
+// The colour seen under a picture at (x, y) of its own area, in natural
+// coordinates.
 using Ground = std::function<QColor(int x, int y)>;
 
 // Turns a shape drawn on a transparent canvas into a 24-bit colour-keyed
@@ -25,6 +33,8 @@ using Ground = std::function<QColor(int x, int y)>;
 // the table. A blended pixel that would equal the key is moved off it by one
 // step, so the key marks only what lies outside the shape.
 QImage keyOut(const QImage& shape, const Ground& ground, QRgb key);
+// The same for a shape drawn at another size than its natural one.
+QImage keyOut(const QImage& shape, const Ground& ground, QRgb key, QSize natural);
 
 // Fonts of the pictures, by pixel size, so the result does not depend on the
 // screen's resolution. The sans face is metric-compatible with Arial.

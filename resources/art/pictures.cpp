@@ -1,9 +1,11 @@
 #include "resources/art/art.h"
 #include "resources/art/drawing.h"
 #include "resources/art/paint_tools.h"
+#include "resources/catalogue.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace res::art {
@@ -73,10 +75,11 @@ void paintSymbol(QPainter& p, const QPainterPath& path, double strokeWidth, int 
 
 } // namespace
 
-QImage drawStrip() {
-    QImage image(33, 60, QImage::Format_RGB888);
+QImage drawStrip(QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    const double rowScale = 60.0 / image.height();
     for (int y = 0; y < image.height(); ++y) {
-        QColor c = stripColour(y);
+        QColor c = stripColour((y + 0.5) * rowScale - 0.5);
         if (y == 0) {
             c = c.lighter(125);
         } else if (y == image.height() - 1) {
@@ -89,10 +92,10 @@ QImage drawStrip() {
     return image;
 }
 
-QImage drawCloseButton() {
-    QImage shape = shapeCanvas(40, 40);
+QImage drawCloseButton(QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {40, 40});
     paintRoundButton(p, QColor(214, 36, 36), false);
     QPainterPath cross;
     cross.moveTo(13.5, 13.5);
@@ -101,27 +104,27 @@ QImage drawCloseButton() {
     cross.lineTo(13.5, 26.5);
     paintSymbol(p, cross, 4.2, 255);
     p.end();
-    return keyOut(shape, stripUnderButton, magentaKey);
+    return keyOut(shape, stripUnderButton, magentaKey, {40, 40});
 }
 
-QImage drawMinimiseButton() {
-    QImage shape = shapeCanvas(40, 40);
+QImage drawMinimiseButton(QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {40, 40});
     paintRoundButton(p, QColor(40, 96, 226), false);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(11.5, 22.5, 17, 4.6), 2.3, 2.3);
     paintSymbol(p, bar, 0, 255);
     p.end();
-    return keyOut(shape, stripUnderButton, magentaKey);
+    return keyOut(shape, stripUnderButton, magentaKey, {40, 40});
 }
 
-QImage drawEmblem() {
+QImage drawEmblem(QSize size) {
     // The emblem stands on the strip at (10, 15); its corners show the strip
     // so the rounded card reads as lying on it.
-    QImage shape = shapeCanvas(32, 32);
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {32, 32});
     QLinearGradient ground(0, 0, 0, 32);
     ground.setColorAt(0, QColor(252, 249, 238));
     ground.setColorAt(1, QColor(226, 219, 196));
@@ -143,23 +146,23 @@ QImage drawEmblem() {
     p.setBrush(QColor(18, 18, 24));
     p.drawPath(spade);
     p.end();
-    QImage picture = keyOut(
-        shape, [](int, int y) { return stripColour(15 + y); }, magentaKey);
+    QImage picture =
+        keyOut(shape, [](int, int y) { return stripColour(15 + y); }, magentaKey, {32, 32});
     // Opaque picture: the corners keep the strip's colour instead of a key.
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             if (picture.pixel(x, y) == magentaKey) {
-                picture.setPixelColor(x, y, stripColour(15 + y));
+                picture.setPixelColor(x, y, stripColour(15 + y * 32 / picture.height()));
             }
         }
     }
     return picture;
 }
 
-QImage drawLoudspeaker(bool soundOn, bool pressed) {
-    QImage shape = shapeCanvas(40, 40);
+QImage drawLoudspeaker(bool soundOn, bool pressed, QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {40, 40});
     paintRoundButton(p, QColor(34, 160, 62), pressed);
     QPainterPath speaker;
     speaker.addRoundedRect(QRectF(9, 16, 5.5, 8), 1, 1);
@@ -178,7 +181,7 @@ QImage drawLoudspeaker(bool soundOn, bool pressed) {
     }
     paintSymbol(p, waves, 2.2, alpha);
     p.end();
-    return keyOut(shape, stripUnderButton, whiteKey);
+    return keyOut(shape, stripUnderButton, whiteKey, {40, 40});
 }
 
 namespace {
@@ -198,7 +201,7 @@ const char* const displayNotice[4] = {
 
 struct Recipe {
     std::string_view name;
-    QImage (*draw)();
+    QImage (*draw)(QSize size);
 };
 
 constexpr Recipe recipes[] = {
@@ -211,24 +214,36 @@ constexpr Recipe recipes[] = {
     {"pfeil2", drawRedealArrow},
     {"schrift", drawTitleLettering},
     {"txt", drawRulesPanel},
-    {"hinweis", [] { return drawNotice(libraryNotice); }},
-    {"abbruch", [] { return drawNotice(displayNotice); }},
+    {"hinweis", [](QSize s) { return drawNotice(libraryNotice, s); }},
+    {"abbruch", [](QSize s) { return drawNotice(displayNotice, s); }},
     {"rahmen", drawFrame},
-    {"hig", [] { return drawTexture(tableColour(), 1.0, 1); }},
-    {"grau", [] { return drawTexture(QColor(134, 134, 138), 0.8, 2); }},
-    {"higg", [] { return drawTexture(QColor(24, 32, 96), 0.75, 3); }},
-    {"lsph", [] { return drawLoudspeaker(true, false); }},
-    {"lspo", [] { return drawLoudspeaker(false, false); }},
-    {"lspu", [] { return drawLoudspeaker(true, true); }},
-    {"lspd", [] { return drawLoudspeaker(false, true); }},
+    {"hig", [](QSize s) { return drawTexture(tableColour(), 1.0, 1, s); }},
+    {"grau", [](QSize s) { return drawTexture(QColor(134, 134, 138), 0.8, 2, s); }},
+    {"higg", [](QSize s) { return drawTexture(QColor(24, 32, 96), 0.75, 3, s); }},
+    {"lsph", [](QSize s) { return drawLoudspeaker(true, false, s); }},
+    {"lspo", [](QSize s) { return drawLoudspeaker(false, false, s); }},
+    {"lspu", [](QSize s) { return drawLoudspeaker(true, true, s); }},
+    {"lspd", [](QSize s) { return drawLoudspeaker(false, true, s); }},
 };
 
 } // namespace
 
 QImage drawPicture(std::string_view name) {
+    const auto entry = std::find_if(res::pictureTable.begin(), res::pictureTable.end(),
+                                    [name](const res::PictureEntry& e) { return e.name == name; });
+    if (entry == res::pictureTable.end()) {
+        return {};
+    }
+    return drawPicture(name, QSize(entry->width, entry->height));
+}
+
+QImage drawPicture(std::string_view name, QSize size) {
+    if (size.isEmpty()) {
+        return {};
+    }
     for (const Recipe& recipe : recipes) {
         if (recipe.name == name) {
-            return recipe.draw();
+            return recipe.draw(size);
         }
     }
     return {};

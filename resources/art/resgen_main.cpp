@@ -3,10 +3,11 @@
 //
 //   vorlo_resgen OUTDIR
 //
-// OUTDIR receives bitmap/*.png, cursor/*.png, wave/*.wav, icon/vorlo-N.png,
-// vorlo_res.qrc, the scalable icon icon/vorlo.svg (installed, not compiled
-// in), and for people to look at and listen to: contact_sheet.png,
-// all_sounds.wav.
+// OUTDIR receives bitmap/*.png, cursor/*.png, wave/*.wav, vorlo_res.qrc, the
+// program's icon laid out as the desktop's icon theme wants it
+// (hicolor/NxN/apps/vorlo.png, compiled in as icon/vorlo-N.png, and
+// hicolor/scalable/apps/vorlo.svg, installed only), and for people to look
+// at and listen to: contact_sheet.png, all_sounds.wav.
 #include "resources/art/art.h"
 #include "resources/art/icon.h"
 #include "resources/art/preview.h"
@@ -42,7 +43,7 @@ bool writeImage(const QString& path, const QImage& image) {
 }
 
 bool generate(const QDir& out) {
-    for (const char* folder : {"bitmap", "cursor", "wave", "icon"}) {
+    for (const char* folder : {"bitmap", "cursor", "wave", "hicolor/scalable/apps"}) {
         if (!out.mkpath(QString::fromLatin1(folder))) {
             std::fprintf(stderr, "vorlo_resgen: cannot create %s\n", folder);
             return false;
@@ -69,12 +70,16 @@ bool generate(const QDir& out) {
         add(file);
     }
     for (const int size : res::iconSizes) {
-        const QString file = QStringLiteral("icon/vorlo-%1.png").arg(size);
-        ok = writeImage(out.filePath(file), res::art::drawIcon(size)) && ok;
-        add(file);
+        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        const QString file = folder + QStringLiteral("/vorlo.png");
+        ok = out.mkpath(folder) && writeImage(out.filePath(file), res::art::drawIcon(size)) && ok;
+        qrc += "  <file alias=\"icon/vorlo-" + QByteArray::number(size) + ".png\">" +
+               file.toUtf8() + "</file>\n";
     }
     qrc += "</qresource>\n</RCC>\n";
-    ok = writeFile(out.filePath(QStringLiteral("icon/vorlo.svg")), res::art::iconSvg()) && ok;
+    ok = writeFile(out.filePath(QStringLiteral("hicolor/scalable/apps/vorlo.svg")),
+                   res::art::iconSvg()) &&
+         ok;
     ok = writeImage(out.filePath(QStringLiteral("contact_sheet.png")), res::art::contactSheet()) &&
          ok;
     ok = writeFile(out.filePath(QStringLiteral("all_sounds.wav")), res::art::soundReel()) && ok;

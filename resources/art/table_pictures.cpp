@@ -38,10 +38,10 @@ QPainterPath rightArrow() {
     return path;
 }
 
-QImage paintArrow(bool pointsLeft, QColor top, QColor bottom) {
-    QImage shape = shapeCanvas(arrowWidth, arrowHeight);
+QImage paintArrow(bool pointsLeft, QColor top, QColor bottom, QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {arrowWidth, arrowHeight});
     if (pointsLeft) {
         p.translate(arrowWidth, 0);
         p.scale(-1, 1);
@@ -59,8 +59,8 @@ QImage paintArrow(bool pointsLeft, QColor top, QColor bottom) {
     p.end();
     // The arrows lie centred on the board.
     const int top0 = (boardHeight - arrowHeight) / 2;
-    return keyOut(
-        shape, [top0](int, int y) { return boardFelt(top0 + y); }, magentaKey);
+    return keyOut(shape, [top0](int, int y) { return boardFelt(top0 + y); }, magentaKey,
+                  {arrowWidth, arrowHeight});
 }
 
 } // namespace
@@ -69,10 +69,10 @@ QColor tableColour() {
     return QColor(126, 120, 212);
 }
 
-QImage drawBoard() {
-    QImage shape = shapeCanvas(boardWidth, boardHeight);
+QImage drawBoard(QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {boardWidth, boardHeight});
     const QRectF outer(0.5, 0.5, boardWidth - 1, boardHeight - 1);
     p.setPen(QPen(QColor(26, 20, 74), 1));
     QLinearGradient felt(0, 0, 0, boardHeight);
@@ -93,22 +93,22 @@ QImage drawBoard() {
     }
     p.end();
     const QColor table = tableColour();
-    return keyOut(
-        shape, [table](int, int) { return table; }, magentaKey);
+    return keyOut(shape, [table](int, int) { return table; }, magentaKey,
+                  {boardWidth, boardHeight});
 }
 
-QImage drawTurnArrow() {
-    return paintArrow(false, QColor(255, 255, 255), QColor(218, 220, 238));
+QImage drawTurnArrow(QSize size) {
+    return paintArrow(false, QColor(255, 255, 255), QColor(218, 220, 238), size);
 }
 
-QImage drawRedealArrow() {
-    return paintArrow(true, QColor(255, 246, 196), QColor(240, 214, 120));
+QImage drawRedealArrow(QSize size) {
+    return paintArrow(true, QColor(255, 246, 196), QColor(240, 214, 120), size);
 }
 
-QImage drawFrame() {
-    QImage shape = shapeCanvas(71, 96);
+QImage drawFrame(QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {71, 96});
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(22, 92, 246), 3));
     p.drawRoundedRect(QRectF(1.5, 1.5, 68, 93), 6, 6);
@@ -116,26 +116,29 @@ QImage drawFrame() {
     p.drawRoundedRect(QRectF(3.5, 3.5, 64, 89), 4.5, 4.5);
     p.end();
     // Shown over a card, which is white around its face.
-    return keyOut(
-        shape, [](int, int) { return QColor(Qt::white); }, whiteKey);
+    return keyOut(shape, [](int, int) { return QColor(Qt::white); }, whiteKey, {71, 96});
 }
 
-QImage drawTexture(QColor base, double contrast, unsigned seed) {
+QImage drawTexture(QColor base, double contrast, unsigned seed, QSize area) {
     // Everything here repeats with the tile's width, so tiles meet without a
     // seam: lattice noise wrapping at the tile edge, a weave of whole waves
-    // per tile, and a per-pixel grain.
+    // per tile, and a per-pixel grain. Drawn larger, the cloud and the weave
+    // are sampled at finer steps; the grain stays one per pixel.
     constexpr int size = 80;
-    QImage image(size, size, QImage::Format_RGB888);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    QImage image(area, QImage::Format_RGB888);
+    const double step = static_cast<double>(size) / area.width();
+    for (int py = 0; py < area.height(); ++py) {
+        for (int px = 0; px < area.width(); ++px) {
+            const double x = px * step;
+            const double y = py * step;
             const double cloud = 0.5 * tiledNoise(x, y, size, 4, seed) +
                                  0.3 * tiledNoise(x, y, size, 8, seed + 10) +
                                  0.2 * tiledNoise(x, y, size, 20, seed + 20);
             const double weave = 0.5 * std::sin(2 * std::numbers::pi * 20 * (x + y) / size) *
                                  std::sin(2 * std::numbers::pi * 20 * (x - y) / size);
             const double grain =
-                static_cast<double>(hash32(seed * 7919U + static_cast<unsigned>(y * size + x)) %
-                                    1000) /
+                static_cast<double>(
+                    hash32(seed * 7919U + static_cast<unsigned>(py * area.width() + px)) % 1000) /
                     1000.0 -
                 0.5;
             const double v = contrast * (26 * (cloud - 0.5) + 3 * weave + 5 * grain);
@@ -143,7 +146,7 @@ QImage drawTexture(QColor base, double contrast, unsigned seed) {
                 return std::clamp(static_cast<int>(std::lround(c + v)), 0, 255);
             };
             image.setPixelColor(
-                x, y, QColor(channel(base.red()), channel(base.green()), channel(base.blue())));
+                px, py, QColor(channel(base.red()), channel(base.green()), channel(base.blue())));
         }
     }
     return image;

@@ -108,23 +108,22 @@ void paintRules(QPainter& p, const QRectF& box) {
 
 } // namespace
 
-QImage drawTitleLettering() {
-    QImage shape = shapeCanvas(166, 34);
+QImage drawTitleLettering(QSize size) {
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {166, 34});
     paintLettering(p, title, fittingFont(title, 32, 166), QRectF(0, 0, 166, 32));
     p.end();
     // Shown on the title strip, 12 pixels from its top.
-    return keyOut(
-        shape, [](int, int y) { return stripColour(12 + y); }, magentaKey);
+    return keyOut(shape, [](int, int y) { return stripColour(12 + y); }, magentaKey, {166, 34});
 }
 
-QImage drawRulesPanel() {
+QImage drawRulesPanel(QSize size) {
     constexpr int width = 629;
     constexpr int height = 630;
-    QImage shape = shapeCanvas(width, height);
+    QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p);
+    prepare(p, {width, height});
     const QRectF panel(1.5, 1.5, width - 3, height - 3);
     QLinearGradient fill(0, 0, 0, height);
     fill.setColorAt(0, QColor(34, 30, 100, 236));
@@ -147,20 +146,19 @@ QImage drawRulesPanel() {
     paintRules(p, QRectF(44, 116, width - 88, height - 138));
     p.end();
     const QColor table = tableColour();
-    return keyOut(
-        shape, [table](int, int) { return table; }, magentaKey);
+    return keyOut(shape, [table](int, int) { return table; }, magentaKey, {width, height});
 }
 
-QImage drawNotice(const char* const (&lines)[4]) {
+QImage drawNotice(const char* const (&lines)[4], QSize size) {
     constexpr int width = 335;
     constexpr int height = 200;
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
-    prepare(p);
+    prepare(p, {width, height});
     QLinearGradient ground(0, 0, 0, height);
     ground.setColorAt(0, QColor(206, 38, 40));
     ground.setColorAt(1, QColor(132, 14, 20));
-    p.fillRect(image.rect(), ground);
+    p.fillRect(QRect(0, 0, width, height), ground);
     p.setPen(QPen(QColor(255, 150, 140), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.5, 0.5, width - 1, height - 1));

@@ -1,17 +1,22 @@
 // The built program under a real X server: started from a folder of its own,
 // driven by real pointer and key input, checked on screenshots, in its
 // settings file and in the process table.
+#include "controls/button_style.h"
 #include "game/layout.h"
 #include "platform/elements.h"
+#include "platform/tablescale.h"
 #include "resources/resources.h"
-#include "table/buttons.h"
 #include "table/cardpictures.h"
 #include "tests/e2e/harness.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -65,8 +70,8 @@ QImage startButtonFace(const QString& words = QStringLiteral("Start"),
     QWidget parent;
     parent.resize(140, 50);
     controls::TFarbButton b(&parent);
-    table::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
-                       plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
+    controls::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
     QImage face(140, 50, QImage::Format_RGB32);
     face.fill(qRgb(255, 0, 255));
     b.render(&face);
@@ -106,16 +111,16 @@ game::TableLayout expectedLayout(QSize client, float faktor) {
 // One program run on a fresh X server.
 class Game : public testing::Test {
 protected:
-    void launch(QSize screen, Installation::Options options) {
-        x = std::make_unique<XServer>(screen.width(), screen.height());
+    void launch(QSize screen, Installation::Options options, int dpi = 96) {
+        x = std::make_unique<XServer>(screen.width(), screen.height(), dpi);
         ASSERT_TRUE(x->running()) << "Xvfb did not start";
         install = std::make_unique<Installation>(options);
         ASSERT_TRUE(install->ok());
         process = install->start(*x);
         ASSERT_EQ(process->state(), QProcess::Running);
     }
-    void launchTable(QSize screen, Installation::Options options) {
-        launch(screen, options);
+    void launchTable(QSize screen, Installation::Options options, int dpi = 96) {
+        launch(screen, options, dpi);
         window = x->waitWindow(caption);
         ASSERT_FALSE(window.isEmpty()) << "no window named " << caption.toStdString();
         x->focus(window);
@@ -207,33 +212,71 @@ INSTANTIATE_TEST_SUITE_P(Factors, LayoutAtFactor, testing::Values("1", "1.5", "2
 
 // --- the table in play -------------------------------------------------------
 
-// Where the pyramid slots and the pile places lie, as the layout has them.
+// The scale the program shows a screen at: d from the screen's dpi, k the
+// shrink that fits the layout into its work area (the whole screen here).
+// Sets the shrink in this process too, so the element layer's mapping gives
+// the places to look at.
+struct ScreenScale {
+    double d = 1.0;
+    double k = 1.0;
+    QSize table; // the work area in table pixels
+
+    ScreenScale(QSize screen, float faktor, int dpi = 96)
+        : d(dpi / 96.0) {
+        const int w = int(std::lround(screen.width() / d));
+        const int h = int(std::lround(screen.height() / d));
+        k = game::shrinkFor(w, h, faktor);
+        plat::setTableShrink(k);
+        const game::Size v = game::virtualArea(w, h, k);
+        table = QSize(v.width, v.height);
+    }
+    double s() const { return d * k; }
+    // A table rectangle where it shows on the screen, in device pixels.
+    QRect onScreen(const QRect& r) const {
+        const QRect l = plat::toLogical(r);
+        const auto dev = [this](int v) { return int(std::lround(v * d)); };
+        return {dev(l.x()), dev(l.y()), dev(l.width()), dev(l.height())};
+    }
+    QRect onScreen(const game::Rect& r) const { return onScreen(q(r)); }
+    int length(int table) const { return int(std::lround(plat::toLogical(table) * d)); }
+    // Rows of a card that the card below leaves uncovered, when `table` are
+    // at scale 1: one less where rounding may let the next row reach in.
+    int openRows(int table) const { return s() == 1.0 ? table : int(std::floor(table * s())) - 1; }
+};
+
+// Where the pyramid slots and the pile places lie on the screen, as the
+// layout has them.
 struct TableView {
+    ScreenScale scale;
     game::TableLayout layout;
     int hochf;
     int W;
 
-    explicit TableView(QSize client, float faktor)
-        : layout(expectedLayout(client, faktor))
-        , hochf(layout.geo.hochf)
-        , W(client.width()) {}
+    explicit TableView(QSize screen, float faktor, int dpi = 96)
+        : scale(screen, faktor, dpi)
+        , layout(expectedLayout(scale.table, faktor))
+        , hochf(scale.length(layout.geo.hochf))
+        , W(screen.width()) {}
     // Rows of 7, 6, ..., 1 cards; slot 0 at the bottom left, 27 the apex.
-    QPoint slot(int s) const { return q(layout.pyramid[size_t(s)]); }
-    QPoint stelle() const { return q(layout.stelle); }
-    QPoint stelle2() const { return q(layout.stelle2); }
-    QRect card(QPoint at) const { return QRect(at, QSize(layout.geo.breitf, hochf)); }
+    QPoint slot(int s) const { return at(layout.pyramid[size_t(s)]); }
+    QPoint stelle() const { return at(layout.stelle); }
+    QPoint stelle2() const { return at(layout.stelle2); }
+    QRect card(QPoint at) const { return QRect(at, QSize(scale.length(layout.geo.breitf), hochf)); }
+
+private:
+    QPoint at(game::Point p) const { return scale.onScreen(QRect(q(p), QSize(1, 1))).topLeft(); }
 };
 
 // The 52 faces as the table shows them, from the same card library.
 class Faces {
 public:
-    explicit Faces(float faktor) {
+    explicit Faces(float faktor, double s = 1.0) {
         library_.laden(QDir(QStringLiteral(VORLO_BIN_DIR))
                            .filePath(QLatin1String(table::cardLibraryFileName)));
         for (const QString& code : table::allCardCodes()) {
             if (code != QLatin1String("01")) {
-                faces_[code] =
-                    library_.bilder(code, 71, 96, 1, faktor).convertToFormat(QImage::Format_RGB32);
+                faces_[code] = library_.bilder(code, 71, 96, 1, faktor, s)
+                                   .convertToFormat(QImage::Format_RGB32);
             }
         }
     }
@@ -278,15 +321,20 @@ std::vector<QPoint> uncovered(QRect r, const std::vector<QRect>& covers) {
 
 class Play : public Game {
 protected:
-    void begin(QSize screen, float faktor, std::optional<QByteArray> settings) {
-        geo = std::make_unique<TableView>(screen, faktor);
-        faces = std::make_unique<Faces>(faktor);
-        ASSERT_TRUE(faces->ok());
-        launchTable(screen, {.settings = settings});
-        startRect = q(expectedLayout(screen, faktor).start);
-        startButton = startRect.center();
-        arrow = q(expectedLayout(screen, faktor).pfeil).center();
+    void begin(QSize screen, float faktor, std::optional<QByteArray> settings, int dpi = 96) {
+        begin(screen, faktor, Installation::Options{.settings = settings}, dpi);
     }
+    void begin(QSize screen, float faktor, const Installation::Options& options, int dpi = 96) {
+        geo = std::make_unique<TableView>(screen, faktor, dpi);
+        faces = std::make_unique<Faces>(faktor, geo->scale.s());
+        ASSERT_TRUE(faces->ok());
+        launchTable(screen, options, dpi);
+        startRect = geo->scale.onScreen(geo->layout.start);
+        startButton = startRect.center();
+        arrow = geo->scale.onScreen(geo->layout.pfeil).center();
+    }
+    // Where the score shows: its coloured face, with room for three digits.
+    QRect scoreArea() const { return geo->scale.onScreen(QRect(40, 140, 400, 60)); }
     // Presses Start and waits until the deal is over: all 28 slots show a
     // face and the score shows. The codes of the 28 faces.
     std::vector<QString> deal() {
@@ -296,11 +344,12 @@ protected:
             [&](const QImage& s) {
                 codes.clear();
                 // The deal is over once the score shows.
-                if (countColour(s, QRect(40, 140, 400, 60), qRgb(0xFF, 0xFF, 0x00)) < 100) {
+                if (countColour(s, scoreArea(), qRgb(0xFF, 0xFF, 0x00)) < 100) {
                     return false;
                 }
                 for (int slot = 0; slot < 28; ++slot) {
-                    const QString c = faces->at(s, geo->slot(slot), slot < 7 ? geo->hochf : 70);
+                    const QString c = faces->at(s, geo->slot(slot),
+                                                slot < 7 ? geo->hochf : geo->scale.openRows(70));
                     if (c.isEmpty()) {
                         return false;
                     }
@@ -641,6 +690,182 @@ TEST_F(Play, OnALowScreenTheGameStillPlays) {
     EXPECT_TRUE(install->settings().contains("N0=" + user.left(22)))
         << install->settings().constData();
     EXPECT_TRUE(pollUntil([&] { return !x->windows(QStringLiteral("Form3")).empty(); }, 10s));
+}
+
+// --- The installed game ------------------------------------------------------
+
+// This build installed into a fresh prefix by its own install rules, the
+// way a player installs it with `cmake --install`; each run starts the
+// program through the link bin/vorlo, as the menu entry does.
+class Installed : public Play {
+protected:
+    static void SetUpTestSuite() {
+        root = std::make_unique<QTemporaryDir>();
+        prefix = root->filePath(QStringLiteral("prefix"));
+        QFile::setPermissions(root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther);
+        QProcess cmake;
+        cmake.setProcessChannelMode(QProcess::MergedChannels);
+        cmake.start(QStringLiteral(VORLO_CMAKE),
+                    {QStringLiteral("--install"), QStringLiteral(VORLO_BUILD_DIR),
+                     QStringLiteral("--prefix"), prefix, QStringLiteral("--component"),
+                     QStringLiteral("vorlo")});
+        installed = cmake.waitForFinished(120000) && cmake.exitStatus() == QProcess::NormalExit &&
+                    cmake.exitCode() == 0;
+        log = cmake.readAll();
+    }
+    static void TearDownTestSuite() { root.reset(); }
+    void SetUp() override { ASSERT_TRUE(installed) << log.constData(); }
+
+    static QString link() { return prefix + QStringLiteral("/bin/vorlo"); }
+    static QString programFolder() { return prefix + QStringLiteral("/lib/vorlo"); }
+
+    // Every file and folder below the prefix with its size and time, so a
+    // run that wrote anything there shows.
+    static QStringList snapshot() {
+        QStringList entries;
+        QDirIterator it(prefix,
+                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(info.filePath())
+                           .arg(info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        entries.sort();
+        return entries;
+    }
+    // Takes the right to write from everyone, as a read-only mount would.
+    static void makeReadOnly(const QString& path) {
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        QStringList all{path};
+        while (it.hasNext()) {
+            all << it.next();
+        }
+        for (const QString& entry : all) {
+            QFile::setPermissions(entry, QFile::permissions(entry) &
+                                             ~(QFile::WriteOwner | QFile::WriteUser |
+                                               QFile::WriteGroup | QFile::WriteOther));
+        }
+    }
+
+    // Deals until the bottom row holds a king or a pair worth 13, removes
+    // it, and aborts the game with those points, which enters them.
+    void scoreAKingOrAPair() {
+        std::vector<int> pick;
+        std::vector<QString> codes;
+        for (int attempt = 0; attempt < 8 && pick.empty(); ++attempt) {
+            if (attempt > 0) {
+                // Abort with 0 points; beside the next press, never a double click.
+                const QImage neu = startButtonFace(QStringLiteral("Neu"), 16751001);
+                x->click(startButton + QPoint(40, 0));
+                x->move(startButton + QPoint(0, 200));
+                const QImage idle = shotWhen(
+                    [&](const QImage& s) { return faceShare(s, startRect.topLeft(), neu) > 0.97; },
+                    10s);
+                ASSERT_GT(faceShare(idle, startRect.topLeft(), neu), 0.97) << "attempt " << attempt;
+            }
+            codes = deal();
+            ASSERT_EQ(codes.size(), 28u) << "attempt " << attempt;
+            for (int a = 0; a < 7 && pick.empty(); ++a) {
+                for (int b = a; b < 7 && pick.empty(); ++b) {
+                    const int va = Faces::value(codes[size_t(a)]);
+                    if (a == b ? va == 13 : va + Faces::value(codes[size_t(b)]) == 13) {
+                        pick = a == b ? std::vector<int>{a} : std::vector<int>{a, b};
+                    }
+                }
+            }
+        }
+        ASSERT_FALSE(pick.empty()) << "no king and no pair in eight deals";
+        for (int s : pick) {
+            x->click(geo->card(geo->slot(s)).center() + QPoint(0, 30));
+            pollUntil([] { return false; }, 150ms);
+        }
+        // The points show once the removal has counted them; only then does
+        // an abort keep them.
+        const QRect score = scoreArea();
+        const QImage after =
+            shotWhen([&](const QImage& shot) { return shot.copy(score) != dealt.copy(score); });
+        save(after, QStringLiteral("installed-removed"));
+        ASSERT_NE(after.copy(score), dealt.copy(score)) << "the removal scored nothing";
+        x->click(startButton);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> root;
+    static inline QString prefix;
+    static inline bool installed = false;
+    static inline QByteArray log;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+unsigned modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(Installed, FromAReadOnlyPrefixTheScoreGoesToTheUsersSettingsFolder) {
+    makeReadOnly(prefix);
+    const QStringList before = snapshot();
+    begin({1920, 1080}, 1.5f, Installation::Options{.installed = link(), .ordinaryUser = true});
+    scoreAKingOrAPair();
+    const QString file = install->home() + QStringLiteral("/.config/vorlo/BL13~.ini");
+    EXPECT_TRUE(pollUntil([&] { return fileBytes(file).contains("P0="); }, 10s)) << "no score";
+    const QByteArray list = fileBytes(file);
+    EXPECT_TRUE(list.contains("N0=nobody...")) << list.constData();
+    EXPECT_FALSE(list.contains("P0=0\n")) << list.constData();
+    save(x->screenshot(), QStringLiteral("installed-high-scores"));
+
+    // Ended by Escape on the table, the settings follow the list.
+    ASSERT_TRUE(pollUntil([&] { return !x->windows(QStringLiteral("Form3")).empty(); }, 10s));
+    const QRect r = x->geometry(x->windows(QStringLiteral("Form3")).front());
+    x->click(QPoint(r.x() + r.width() / 2, r.y() + r.height() - 72 + 25)); // "Schliessen"
+    pollUntil([&] { return x->windows(QStringLiteral("Form3")).empty(); }, 10s);
+    x->focus(window);
+    x->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(ended()) << "Escape did not end the program";
+    const QByteArray ini = fileBytes(file);
+    EXPECT_TRUE(ini.contains("PRZ=1.5")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Ton=0")) << ini.constData();
+    EXPECT_TRUE(ini.contains("N0=nobody...")) << ini.constData();
+    // The folders made on the way are the user's alone; nothing went into the prefix.
+    EXPECT_EQ(modeOf(install->home() + QStringLiteral("/.config")), 0700u);
+    EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700u);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(Installed, AWritablePortableFolderKeepsTheSettingsBesideTheProgram) {
+    launchTable({1280, 1024}, {.ordinaryUser = true});
+    x->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(ended()) << "Escape did not end the program";
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
+    EXPECT_FALSE(QFileInfo::exists(install->home() + QStringLiteral("/.config")));
+}
+
+TEST_F(Installed, TheUsersOwnFileInAReadOnlyInstallIsUsedInPlace) {
+    const QString beside = programFolder() + QStringLiteral("/BL13~.ini");
+    {
+        QFile f(beside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; kept\n[Setup]\nPRZ=2.5\nTon=1\n");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), 65534, 65534), 0);
+    makeReadOnly(prefix);
+    QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    launchTable({1920, 1080}, {.installed = link(), .ordinaryUser = true});
+    x->key(QStringLiteral("Escape"));
+    // A failed write would hold the end in its error box.
+    ASSERT_TRUE(ended()) << "Escape did not end the program";
+    // The factor out of range comes back as 1.5; the rest of the file stays.
+    EXPECT_EQ(fileBytes(beside), "; kept\n[Setup]\nPRZ=1.5\nTon=1\n");
+    EXPECT_FALSE(QFileInfo::exists(install->home() + QStringLiteral("/.config")));
 }
 
 } // namespace

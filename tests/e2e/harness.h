@@ -25,10 +25,12 @@ using namespace std::chrono_literals;
 bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit,
                std::chrono::milliseconds every = 50ms);
 
-// An Xvfb server on a free display number, without a window manager.
+// An Xvfb server on a free display number, without a window manager. A dpi
+// other than 96 sets the desktop's scale as desktops do: the server's
+// resolution and Xft.dpi in the X resources (d = dpi / 96).
 class XServer {
 public:
-    XServer(int width, int height);
+    XServer(int width, int height, int dpi = 96);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -55,19 +57,55 @@ public:
     // The whole screen; a null image when it could not be taken.
     QImage screenshot() const;
 
+    // --- what the window manager sees (window ids in decimal, as xdotool
+    // gives them) ---
+    // One property of a window ("" for the root) as xprop prints it after
+    // the name, without the type; empty when it is not set.
+    QString property(const QString& window, const QString& name) const;
+    // The windows a property lists (WM_TRANSIENT_FOR, _NET_CLIENT_LIST...).
+    std::vector<QString> windowList(const QString& window, const QString& name) const;
+    // "Normal", "Iconic", "Withdrawn" or "" from WM_STATE.
+    QString wmState(const QString& window) const;
+    bool viewable(const QString& window) const;
+
 private:
     QProcess server_;
     QString display_;
     QSize size_;
 };
 
+// A desktop on an X server: openbox as the window manager and a tint2 panel
+// at the bottom whose strut makes the work area smaller than the screen.
+class Desktop {
+public:
+    explicit Desktop(const XServer& x);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Both run and the work area has shrunk by the panel.
+    bool ready() const { return !workArea_.isEmpty(); }
+    QRect workArea() const { return workArea_; }
+
+private:
+    QTemporaryDir home_;
+    QProcess wm_;
+    QProcess panel_;
+    QRect workArea_;
+};
+
 // The program copied into a fresh folder, with or without its card library
-// and settings file, and the runs of it.
+// and settings file, or a program installed elsewhere, and the runs of it.
 class Installation {
 public:
     struct Options {
         bool cardLibrary = true;
-        std::optional<QByteArray> settings; // content of BL13~.ini
+        std::optional<QByteArray> settings{}; // content of BL13~.ini beside a copy
+        // Runs this installed program where it lies instead of a copy.
+        QString installed{};
+        // Runs it as the user "nobody", without root's right to write
+        // everywhere; the runs' HOME, and a copy's folder, are theirs.
+        bool ordinaryUser = false;
     };
     explicit Installation(const Options& options);
     ~Installation();
@@ -75,18 +113,28 @@ public:
 
     QString folder() const { return dir_.path(); }
     QString program() const;
+    // The settings file beside the program.
     QString settingsPath() const;
     QByteArray settings() const;
+    // HOME (and XDG_RUNTIME_DIR) of the runs; XDG_CONFIG_HOME is not set.
+    QString home() const { return runtime_.path(); }
 
     // Starts the program on the display; the process is killed when the
     // installation goes.
     QProcess* start(const XServer& x);
+    // Starts it with this environment added to the usual one (no X display
+    // when `env` names none).
+    QProcess* start(const QProcessEnvironment& env);
+    // XDG_RUNTIME_DIR of the runs, where the single-instance guard lies.
+    QString runtimeFolder() const { return runtime_.path(); }
     // Processes now running the copied program.
     int runningCopies() const;
 
 private:
     QTemporaryDir dir_;
     QTemporaryDir runtime_; // private XDG_RUNTIME_DIR and HOME of the runs
+    QString installed_;
+    bool ordinaryUser_ = false;
     bool ok_ = false;
     std::vector<std::unique_ptr<QProcess>> runs_;
 };

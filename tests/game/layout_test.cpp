@@ -231,6 +231,14 @@ TEST(Shrink, LargestFittingKForEveryWorkArea) {
     }
 }
 
+// A k outside 0.5..1 is taken as its nearest bound instead of dividing by
+// zero or growing the table past the work area.
+TEST(Shrink, VirtualAreaKeepsKInRange) {
+    EXPECT_EQ(game::virtualArea(1000, 500, 0.0), (game::Size{2000, 1000}));
+    EXPECT_EQ(game::virtualArea(1000, 500, 0.25), (game::Size{2000, 1000}));
+    EXPECT_EQ(game::virtualArea(1000, 500, 1.5), (game::Size{1000, 500}));
+}
+
 TEST(Fit, BottomRowMustEndAboveTheBoard) {
     struct Case {
         float faktor;
@@ -267,7 +275,7 @@ TEST(Fit, EachElementMustStayInsideAndClearOfTheOthers) {
         {"clock inside the client", [](TableParts& p, int d) { p.LZeit.height = 890 + d; }},
         // The loudspeaker's left edge is 1920 - 100 - the close button's width.
         {"title buttons clear of the emblem", [](TableParts& p, int d) { p.aus.width = 1778 + d; }},
-        {"title buttons inside the strip", [](TableParts& p, int d) { p.obenr.width = 1920 + d; }},
+        {"title strip inside the client", [](TableParts& p, int d) { p.obenr.width = 1920 + d; }},
     };
     for (const Case& c : cases) {
         TableParts p;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +35,13 @@ int run(const std::function<int()>& step) {
     return child < 0 ? 255 : waitFor(child);
 }
 
+bool becomeUnprivileged() {
+    return geteuid() != 0 ||
+           (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
+}
+
 int runUnprivileged(const std::function<int()>& step) {
-    return run([&] {
-        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
-            return 254;
-        }
-        return step();
-    });
+    return run([&] { return becomeUnprivileged() ? step() : 254; });
 }
 
 pid_t start(const std::function<void()>& step) {

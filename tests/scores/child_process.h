@@ -16,6 +16,10 @@ int run(const std::function<int()>& step);
 // permissions hold for it as for a normal user.
 int runUnprivileged(const std::function<int()>& step);
 
+// In a child: gives up root (becomes "nobody"); false when that failed.
+// Does nothing for a process that is not root.
+bool becomeUnprivileged();
+
 // Starts `step` in a child and returns at once; the caller kills and reaps it.
 pid_t start(const std::function<void()>& step);
 // Sends SIGKILL and reaps the child.

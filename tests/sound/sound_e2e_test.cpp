@@ -113,7 +113,7 @@ protected:
             *player_, [] { return true; }, &testsounds::wave);
     }
 
-    void sound(const char16_t* was, int wie) { effects_->sound(was, wie, false); }
+    void sound(const char16_t* was, game::SoundMode wie) { effects_->sound(was, wie, false); }
 
     // Records while the action runs and for a while after it, and returns
     // what the sink played, from the action on.
@@ -158,17 +158,17 @@ TEST_F(SoundEndToEnd, SyncEndeIsHeardInFullBeforeTheCallReturns) {
         std::chrono::microseconds(int64_t(clip.size()) * 1'000'000 / clipRate(u"ende"));
 
     // How the whole sound comes out of the sink when nothing cuts it off.
-    const Samples whole =
-        record([&] { sound(u"ende", table::sndmode::async); }, std::chrono::milliseconds(900));
+    const Samples whole = record([&] { sound(u"ende", game::SoundMode::background); },
+                                 std::chrono::milliseconds(900));
     const auto wholeSpan = loudSpan(whole, 0);
     ASSERT_TRUE(wholeSpan.has_value()) << "nothing was heard";
 
     Clock::duration held{};
     const Samples heard = record([&] {
         const auto start = Clock::now();
-        sound(u"ende", table::sndmode::sync);
+        sound(u"ende", game::SoundMode::toEnd);
         held = Clock::now() - start;
-        sound(nullptr, 0); // cuts off whatever is still to come
+        sound(nullptr, game::SoundMode::toEnd); // cuts off whatever is still to come
     });
     const auto heardSpan = loudSpan(heard, 0);
     ASSERT_TRUE(heardSpan.has_value()) << "nothing was heard";
@@ -197,9 +197,9 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
     Clock::duration looped{};
     const Samples heard = record([&] {
         const auto start = Clock::now();
-        sound(u"karten", table::sndmode::async | table::sndmode::loop);
+        sound(u"karten", game::SoundMode::loop);
         std::this_thread::sleep_for(std::chrono::seconds(6));
-        sound(nullptr, 0);
+        sound(nullptr, game::SoundMode::toEnd);
         looped = Clock::now() - start;
     });
     const auto heardSpan = loudSpan(heard, 0);
@@ -227,8 +227,8 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
 
 TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
     // How each sounds alone, through the same output and resampling.
-    const Samples arrow = record([&] { sound(u"arrow", table::sndmode::sync); });
-    const Samples los2 = record([&] { sound(u"los2", table::sndmode::sync); });
+    const Samples arrow = record([&] { sound(u"arrow", game::SoundMode::toEnd); });
+    const Samples los2 = record([&] { sound(u"los2", game::SoundMode::toEnd); });
     const auto arrowSpan = loudSpan(arrow, 0);
     const auto los2Span = loudSpan(los2, 0);
     ASSERT_TRUE(arrowSpan && los2Span);
@@ -237,9 +237,9 @@ TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
 
     const Samples both = record(
         [&] {
-            sound(u"arrow", table::sndmode::async);
+            sound(u"arrow", game::SoundMode::background);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            sound(u"los2", table::sndmode::async);
+            sound(u"los2", game::SoundMode::background);
         },
         std::chrono::milliseconds(1000));
     // The recording ends with the whole los2, alone ...
@@ -267,8 +267,8 @@ TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
 TEST_F(SoundEndToEnd, DelayFromTheCallToTheSink) {
     std::vector<double> delays;
     for (int i = 0; i < 5; ++i) {
-        const Samples heard =
-            record([&] { sound(u"click", table::sndmode::async); }, std::chrono::milliseconds(150));
+        const Samples heard = record([&] { sound(u"click", game::SoundMode::background); },
+                                     std::chrono::milliseconds(150));
         ASSERT_TRUE(loudSpan(heard, 0).has_value()) << "click " << i << " was not heard";
         delays.push_back(millis(lastDelay_));
     }

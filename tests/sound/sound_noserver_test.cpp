@@ -27,10 +27,10 @@ TEST(SoundWithoutServer, EveryCallReturnsWithoutWaitingForTheSound) {
     ASSERT_TRUE(karten.has_value());
 
     const auto start = Clock::now();
-    effects.sound(u"karten", table::sndmode::sync, false);
-    effects.sound(u"karten", table::sndmode::async | table::sndmode::loop, false);
-    effects.sound(u"ende", table::sndmode::sync, false);
-    effects.sound(nullptr, 0, false);
+    effects.sound(u"karten", game::SoundMode::toEnd, false);
+    effects.sound(u"karten", game::SoundMode::loop, false);
+    effects.sound(u"ende", game::SoundMode::toEnd, false);
+    effects.sound(nullptr, game::SoundMode::toEnd, false);
     // Measured against the sounds' own length: a call that waited for a
     // sound would take at least that long.
     EXPECT_LT(Clock::now() - start, karten->duration());

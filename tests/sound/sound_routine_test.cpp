@@ -65,8 +65,9 @@ TEST_F(SoundRoutine, SwitchOffSilencesEverythingButForcedCalls) {
                                         << " forced " << c.trotzdem);
         output.calls.clear();
         BLTon = c.on;
-        effects.sound(c.was, table::sndmode::async, c.trotzdem);
-        effects.sound(c.was == nullptr ? nullptr : "arrow", table::sndmode::async, c.trotzdem);
+        effects.sound(c.was, game::SoundMode::background, c.trotzdem);
+        effects.sound(c.was == nullptr ? nullptr : "arrow", game::SoundMode::background,
+                      c.trotzdem);
         ASSERT_EQ(output.calls.size(), 2 * c.calls);
         for (const auto& call : output.calls) {
             EXPECT_EQ(call.clip == nullptr, c.isStop);
@@ -81,7 +82,7 @@ TEST_F(SoundRoutine, ModesMapToSyncAsyncAndLoop) {
     for (const auto& [wie, mode] : cases) {
         SCOPED_TRACE(wie);
         output.calls.clear();
-        effects.sound(u"click", wie, false);
+        effects.sound(u"click", static_cast<game::SoundMode>(wie), false);
         ASSERT_EQ(output.calls.size(), 1u);
         ASSERT_NE(output.calls[0].clip, nullptr);
         EXPECT_EQ(output.calls[0].mode, mode);
@@ -90,9 +91,9 @@ TEST_F(SoundRoutine, ModesMapToSyncAsyncAndLoop) {
 
 TEST_F(SoundRoutine, NamesMatchInAnyCaseAndSpellingAndAreDecodedOnce) {
     BLTon = true;
-    effects.sound(u"arrow", 1, false);
-    effects.sound(u"ARROW", 1, false);
-    effects.sound("Arrow", 0, false);
+    effects.sound(u"arrow", game::SoundMode::background, false);
+    effects.sound(u"ARROW", game::SoundMode::background, false);
+    effects.sound("Arrow", game::SoundMode::toEnd, false);
     ASSERT_EQ(output.calls.size(), 3u);
     EXPECT_EQ(lookups["arrow"], 1);
     EXPECT_EQ(lookups.size(), 1u);
@@ -105,7 +106,8 @@ TEST_F(SoundRoutine, NamesMatchInAnyCaseAndSpellingAndAreDecodedOnce) {
 TEST_F(SoundRoutine, MissingOrDamagedSoundsEndWhatPlaysAndAreLookedUpOnce) {
     BLTon = true;
     for (const char16_t* name : {u"nothing", u"bite"}) {
-        for (int wie : {0, 1, 9}) {
+        for (const game::SoundMode wie :
+             {game::SoundMode::toEnd, game::SoundMode::background, game::SoundMode::loop}) {
             output.calls.clear();
             effects.sound(name, wie, false);
             ASSERT_EQ(output.calls.size(), 1u);
@@ -127,17 +129,17 @@ TEST(SoundRoutineOnPlayer, StopsWhileSwitchedOffLeaveALoopPlayingAndTheClickEnds
         player, [&] { return BLTon; },
         [&](QStringView name) { return name == u"karten" ? karten : click; });
 
-    effects.sound(u"karten", 9, false);
+    effects.sound(u"karten", game::SoundMode::loop, false);
     ASSERT_TRUE(fakeaudio::waitUntil([&] { return device.takeCount() == 1; }));
     BLTon = false;
-    effects.sound(nullptr, 0, false);
-    effects.sound(u"click", 0, false);
+    effects.sound(nullptr, game::SoundMode::toEnd, false);
+    effects.sound(u"click", game::SoundMode::toEnd, false);
     // Nothing above reached the player, so the loop is still going.
     const qsizetype before = device.take(0).heard.size();
     ASSERT_TRUE(fakeaudio::waitUntil([&] { return device.take(0).heard.size() > before + 3200; }));
     EXPECT_FALSE(device.take(0).closed);
 
-    effects.sound(u"click", 1, true); // the loudspeaker's own click
+    effects.sound(u"click", game::SoundMode::background, true); // the loudspeaker's own click
     ASSERT_TRUE(fakeaudio::waitUntil([&] { return device.takeCount() == 2; }));
     EXPECT_TRUE(device.take(0).closed);
     EXPECT_EQ(device.take(1).format.sampleRate(), 11025);

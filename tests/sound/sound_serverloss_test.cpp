@@ -28,10 +28,10 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
     ASSERT_TRUE(ende.has_value());
 
     const auto before = Clock::now();
-    effects.sound(u"ende", table::sndmode::sync, false);
+    effects.sound(u"ende", game::SoundMode::toEnd, false);
     ASSERT_GE(Clock::now() - before, ende->duration()) << "the server did not play";
 
-    effects.sound(u"karten", table::sndmode::async | table::sndmode::loop, false);
+    effects.sound(u"karten", game::SoundMode::loop, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     server.kill();
     // Time for the client library to see the connection go. (A stream set up
@@ -41,9 +41,9 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
 
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
-        effects.sound(u"ende", table::sndmode::sync, false);
-        effects.sound(u"karten", table::sndmode::async | table::sndmode::loop, false);
-        effects.sound(nullptr, 0, false);
+        effects.sound(u"ende", game::SoundMode::toEnd, false);
+        effects.sound(u"karten", game::SoundMode::loop, false);
+        effects.sound(nullptr, game::SoundMode::toEnd, false);
     }
     // Three synchronous sounds that waited would take three times as long.
     EXPECT_LT(Clock::now() - start, ende->duration());

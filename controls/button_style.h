@@ -1,24 +1,25 @@
 #pragma once
-// The stored settings the program's push buttons share.
+// The stored settings every push button of the program shares.
 
 #include "controls/FarbButton.h"
+#include "game/colour.h"
 
 #include <QFont>
 #include <QRect>
 #include <QString>
 
-namespace table {
+namespace controls {
 
 // Places the button and gives it its words, colour and font; the hover frame
 // colour, the black shadow, centred text, accelerators, gradient, 3D text and
 // text move are on, the hover frame and the latch off.
-inline void storeButton(controls::TFarbButton* b, QRect place, const QString& words,
-                        plat::TColor colour, const QFont& font, plat::TColor fontColour) {
+inline void storeButton(TFarbButton* b, QRect place, const QString& words, plat::TColor colour,
+                        const QFont& font, plat::TColor fontColour) {
     b->setGeometry(place);
-    b->setFrameColour(3257087);
+    b->setFrameColour(game::rahmenFarbe);
     b->setschatten(plat::clBlack);
-    b->setoffsl(10000);
-    b->setoffst(10000);
+    b->setoffsl(TFarbButton::centred);
+    b->setoffst(TFarbButton::centred);
     b->setschrift(QStringList{words});
     b->setAccel(true);
     b->setverlauf(true);
@@ -31,4 +32,4 @@ inline void storeButton(controls::TFarbButton* b, QRect place, const QString& wo
     b->setFontColour(fontColour);
 }
 
-} // namespace table
+} // namespace controls

@@ -1,0 +1,28 @@
+#pragma once
+// Where the user may keep files, and whether the effective user may write
+// somewhere. Answers come from the system's own access check, so read-only
+// mounts, ownership and access lists count as they do for a real write.
+
+#include <QString>
+
+namespace plat {
+
+// Whether files can be created, renamed and removed in `folder`.
+bool canWriteFolder(const QString& folder);
+// Whether `path` is an existing regular file that may be written.
+bool canWriteFile(const QString& path);
+
+// The folder for the user's settings, without a trailing separator:
+// `configHome` ($XDG_CONFIG_HOME) when it is an absolute path, else
+// `home`/.config when `home` is absolute; empty when neither is.
+QString configFolderFrom(const QString& configHome, const QString& home);
+// configFolderFrom with $XDG_CONFIG_HOME and $HOME, or the account's home
+// folder when $HOME is not set.
+QString userConfigFolder();
+
+// Creates `folder` and whatever parents are missing, each one it creates
+// readable and writable by its owner only (0700). True when the folder
+// exists afterwards; a folder that already exists keeps its mode.
+bool makePrivateFolder(const QString& folder);
+
+} // namespace plat

@@ -1,0 +1,32 @@
+#include "scores/settings_place.h"
+
+#include "platform/exepath.h"
+#include "platform/userfiles.h"
+
+namespace scores {
+
+namespace {
+
+QString withSeparator(QString folder) {
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    return folder;
+}
+
+} // namespace
+
+SettingsPlace chooseSettingsPlace(const QString& programFolder, const QString& userConfig) {
+    const QString beside = withSeparator(programFolder);
+    if (plat::canWriteFolder(beside) || plat::canWriteFile(beside + settingsFileName.toString()) ||
+        userConfig.isEmpty()) {
+        return {beside, false};
+    }
+    return {withSeparator(userConfig) + QStringLiteral("vorlo/"), true};
+}
+
+SettingsPlace settingsPlace() {
+    return chooseSettingsPlace(plat::executableFolder(), plat::userConfigFolder());
+}
+
+} // namespace scores
