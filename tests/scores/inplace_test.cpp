@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr uid_t nobody = 65534;
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -38,7 +36,9 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
-        ASSERT_EQ(chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), testing_child::unprivilegedUser(),
+                        testing_child::unprivilegedGroup()),
+                  0);
         ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     }
     void TearDown() override { chmod(QFile::encodeName(dir.path()).constData(), 0755); }
