@@ -399,8 +399,6 @@ void TFarbButton::Verlauf(QPainter& DC, int x1, int y1, int x2, int y2) {
 void TFarbButton::Paint(QPainter& canvas) {
     const int W = width();
     const int H = height();
-    const int i1 = Foffsl < centred ? Foffsl : 0;
-    const int i2 = Foffst < centred ? Foffst : 0;
 
     // The face is composed in table pixels on an image of the device pixels
     // it covers, so outline and text are drawn at the screen's resolution.
@@ -415,10 +413,6 @@ void TFarbButton::Paint(QPainter& canvas) {
     if (Fenabled) {
         FFontC = fc;
     }
-    QRect rec(0, 0, W, H);
-    if (FMove) {
-        rec.translate(Foffs, Foffs);
-    }
 
     QPainter dc(&FBitmap);
     if (s != 1.0) {
@@ -427,10 +421,27 @@ void TFarbButton::Paint(QPainter& canvas) {
     dc.setFont(font());
     FBitmap.fill(Qt::white);
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
-    const QColor brush = toQColor(blackRing ? clBlack : faceBrush);
+    drawOutline(dc, toQColor(blackRing ? clBlack : faceBrush));
+    Verlauf(dc, 2, 2, W - 2, H - 1);
+    drawWords(dc);
+    if (Frect && Fdrin && Fenabled) {
+        drawHoverFrame(dc);
+    }
+    dc.end();
 
-    // The rounded outline with its 5 x 5 corners: the corner pixel and its two
-    // neighbours on the edges stay white, the diagonal pixel is outline.
+    const QRgb key = FBitmap.pixel(0, FBitmap.height() - 1);
+    QImage face = withoutColour(FBitmap, key);
+    // Drawn one to one: its logical size is the widget's.
+    face.setDevicePixelRatio(s == 1.0 ? 1.0 : devicePixelRatioF());
+    canvas.drawImage(0, 0, face);
+}
+
+// The rounded outline with its 5 x 5 corners: the corner pixel and its two
+// neighbours on the edges stay white, the diagonal pixel is outline. Inside
+// it, the ring in the brush colour.
+void TFarbButton::drawOutline(QPainter& dc, const QColor& brush) {
+    const int W = width();
+    const int H = height();
     const QColor pen(Qt::black);
     dc.fillRect(QRect(2, 0, W - 4, 1), pen);
     dc.fillRect(QRect(2, H - 1, W - 4, 1), pen);
@@ -442,9 +453,17 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
     dc.fillRect(QRect(2, 1, W - 4, H - 2), brush);
     dc.fillRect(QRect(1, 2, W - 2, H - 4), brush);
+}
 
-    Verlauf(dc, 2, 2, W - 2, H - 1);
-
+// The words, moved by the pressed offset and the text spacings, with their
+// shadow one pixel down and right when Text3D is on.
+void TFarbButton::drawWords(QPainter& dc) {
+    const int i1 = Foffsl < centred ? Foffsl : 0;
+    const int i2 = Foffst < centred ? Foffst : 0;
+    QRect rec(0, 0, width(), height());
+    if (FMove) {
+        rec.translate(Foffs, Foffs);
+    }
     mehrzeilig();
     const QString text = faceText();
     if (FDoppel) {
@@ -457,26 +476,21 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
     dc.setPen(Fenabled ? toQColor(FontColour) : QColor(Qt::black));
     drawText(dc, text, rec, FAlign);
+}
 
-    if (Frect && Fdrin && Fenabled) {
-        QPen frame(toQColor(Fcol));
-        frame.setWidth(2);
-        frame.setCapStyle(Qt::FlatCap);
-        dc.setPen(frame);
-        // A flat cap stops the line at its second point, which itself
-        // stays undrawn.
-        dc.drawLine(QPoint(2, 2), QPoint(2, H - 3));
-        dc.drawLine(QPoint(2, H - 2), QPoint(W - 3, H - 2));
-        dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 3));
-        dc.drawLine(QPoint(1, 2), QPoint(W - 3, 2));
-    }
-    dc.end();
-
-    const QRgb key = FBitmap.pixel(0, FBitmap.height() - 1);
-    QImage face = withoutColour(FBitmap, key);
-    // Drawn one to one: its logical size is the widget's.
-    face.setDevicePixelRatio(s == 1.0 ? 1.0 : devicePixelRatioF());
-    canvas.drawImage(0, 0, face);
+void TFarbButton::drawHoverFrame(QPainter& dc) {
+    const int W = width();
+    const int H = height();
+    QPen frame(toQColor(Fcol));
+    frame.setWidth(2);
+    frame.setCapStyle(Qt::FlatCap);
+    dc.setPen(frame);
+    // A flat cap stops the line at its second point, which itself stays
+    // undrawn.
+    dc.drawLine(QPoint(2, 2), QPoint(2, H - 3));
+    dc.drawLine(QPoint(2, H - 2), QPoint(W - 3, H - 2));
+    dc.drawLine(QPoint(W - 2, 2), QPoint(W - 2, H - 3));
+    dc.drawLine(QPoint(1, 2), QPoint(W - 3, 2));
 }
 
 void TFarbButton::paintEvent(QPaintEvent*) {

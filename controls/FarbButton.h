@@ -110,6 +110,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void drawOutline(QPainter& dc, const QColor& brush);
+    void drawWords(QPainter& dc);
+    void drawHoverFrame(QPainter& dc);
     void makefarbe(plat::TColor c);
     void obenhell();
     void untenhell();

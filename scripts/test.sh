@@ -6,16 +6,29 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 
+# Under CI=true nothing is skipped: what a step needs must be there.
+ci=${CI:-false}
+skip() {
+    if [ "$ci" = true ]; then
+        echo "error: $1" >&2
+        exit 1
+    fi
+    echo "note: $1; skipped" >&2
+}
+
 # Formatting is part of a clean build.
-mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
-if [ ${#sources[@]} -gt 0 ]; then
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git ls-files '*.cpp' '*.h')
     clang-format --dry-run --Werror "${sources[@]}"
+else
+    skip "not a git checkout: the format check needs its file list"
 fi
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Release, the build the benchmarks are meant for; the tests run on it too.
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 # The end-to-end tests drive real windows against the clock: they run one at
 # a time, after the rest, so that no other test starves them of processor time.
 run_tests() {
@@ -25,9 +38,16 @@ run_tests() {
 
 run_tests build 600
 
+# Every benchmark once, briefly, so that none of them rots.
+for bench in build/bin/*_bench; do
+    "$bench" --benchmark_min_time=0.01 >/dev/null
+done
+
 # A short run of the settings-file fuzzer (clang's libFuzzer), on a copy of
 # the committed corpus; bounded in time.
-if command -v clang++ >/dev/null; then
+if ! command -v clang++ >/dev/null; then
+    skip "clang++ is missing: the fuzz run needs it"
+else
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_BUILD_BENCH=OFF >/dev/null
     cmake --build "$root/build-fuzz" --parallel "$jobs" --target profile_fuzz

@@ -63,6 +63,158 @@ QRect qRect(const game::Rect& r) {
 
 } // namespace
 
+// One element of the stored form. Exactly one of the four member pointers
+// says what the element is and where the window keeps it.
+struct StoredElement {
+    plat::TiledImage* TForm1::*background = nullptr;
+    plat::ImageElement* TForm1::*image = nullptr;
+    controls::TFarbButton* TForm1::*button = nullptr;
+    plat::LabelElement* TForm1::*label = nullptr;
+    const char* picture = nullptr;  // an image's stored picture
+    const char16_t* text = nullptr; // a label's caption, a button's word, an image's hint
+    int pixels = 0;                 // character height of a label or a button
+    bool bold = false;
+    game::Colour colour = 0;     // a label's colour, a button's colour
+    game::Colour fontColour = 0; // a button's font colour
+    bool autoSize = false;       // an image sizes itself to its picture
+    bool transparent = false;    // an image leaves its key colour out
+    bool stretch = false;        // an image stretches its picture
+    bool visible = true;
+    int cursor = 0;
+    game::Rect place{}; // the stored place, when width > 0
+};
+
+namespace {
+
+constexpr int idle = game::idleCursor;
+constexpr int click = game::clickCursor;
+
+// The elements in the order they are created and stacked, with their stored
+// settings; later ones lie over earlier ones.
+constexpr StoredElement storedForm[] = {
+    {.background = &TForm1::Image1, .cursor = idle},
+    {.image = &TForm1::obenm,
+     .picture = "obenm",
+     .stretch = true,
+     .cursor = idle,
+     .place = {0, 0, 33, 60}},
+    {.image = &TForm1::obenl, .stretch = true, .cursor = idle, .place = {0, 0, 33, 60}},
+    {.image = &TForm1::obenr, .stretch = true, .cursor = idle, .place = {0, 0, 33, 60}},
+    {.image = &TForm1::aus,
+     .picture = "aus",
+     .text = u"Beenden",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = click},
+    {.image = &TForm1::min,
+     .picture = "min",
+     .text = u"Minimieren",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = click},
+    {.image = &TForm1::sym, .picture = "sym", .autoSize = true},
+    {.image = &TForm1::brett,
+     .picture = "brett",
+     .autoSize = true,
+     .transparent = true,
+     .stretch = true,
+     .visible = false},
+    {.button = &TForm1::start,
+     .text = u"Start",
+     .pixels = 21,
+     .bold = true,
+     .colour = game::frb1,
+     .fontColour = game::knopfSchrift,
+     .cursor = click,
+     .place = {0, 0, 140, 50}},
+    {.image = &TForm1::pfeil,
+     .picture = "pfeil",
+     .autoSize = true,
+     .transparent = true,
+     .visible = false,
+     .cursor = click},
+    {.image = &TForm1::pfeil2,
+     .picture = "pfeil2",
+     .autoSize = true,
+     .transparent = true,
+     .visible = false,
+     .cursor = click},
+    {.image = &TForm1::lsp,
+     .picture = "lsph",
+     .text = u"Ton ein/aus",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = click},
+    {.label = &TForm1::pulb,
+     .text = u"0",
+     .pixels = 37,
+     .bold = true,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::pub,
+     .text = u"Punkte:",
+     .pixels = 37,
+     .bold = true,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::puly,
+     .text = u"0",
+     .pixels = 37,
+     .bold = true,
+     .colour = game::punkteFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::puy,
+     .text = u"Punkte:",
+     .pixels = 37,
+     .bold = true,
+     .colour = game::punkteFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::Lwert,
+     .text = u"Wert = 100",
+     .pixels = 27,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::LZeit,
+     .text = u"00:00",
+     .pixels = 27,
+     .bold = true,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::Label9, .text = u"Label9", .pixels = 20, .colour = game::hintFarbe},
+    {.label = &TForm1::Label7, .text = u"Label7", .pixels = 20, .colour = game::versionFarbe},
+    {.image = &TForm1::schrift,
+     .picture = "schrift",
+     .autoSize = true,
+     .transparent = true,
+     .visible = false},
+    {.label = &TForm1::Label1,
+     .text = u"Wert = 100",
+     .pixels = 27,
+     .colour = game::wertFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.label = &TForm1::Label2,
+     .text = u"00:00",
+     .pixels = 27,
+     .bold = true,
+     .colour = game::wertFarbe,
+     .visible = false,
+     .cursor = idle},
+    {.image = &TForm1::txt,
+     .picture = "txt",
+     .autoSize = true,
+     .transparent = true,
+     .cursor = idle},
+};
+
+QFont arial(const StoredElement& s) {
+    return plat::pixelFont(QStringLiteral("Arial"), s.pixels, s.bold);
+}
+
+} // namespace
+
 TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_)
     : faktor_(faktor)
     , bl(bl_)
@@ -74,29 +226,6 @@ TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_)
 
 // --- the stored form ---------------------------------------------------------
 
-plat::ImageElement* TForm1::image(const char* name, bool autoSize, bool transparent, int cursorId) {
-    auto* e = new plat::ImageElement(this);
-    e->setAutoSize(autoSize);
-    e->setTransparent(transparent);
-    if (name != nullptr) {
-        showPicture(e, name);
-    }
-    e->setCursorId(cursorId);
-    return e;
-}
-
-plat::LabelElement* TForm1::label(const QString& caption, int pixels, bool bold,
-                                  plat::TColor colour, int cursorId) {
-    auto* l = new plat::LabelElement(this);
-    l->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), pixels, bold));
-    l->setColour(colour);
-    l->setCaption(caption);
-    l->setCursorId(cursorId);
-    return l;
-}
-
-// The elements in the order they are created and stacked, with their stored
-// settings; later ones lie over earlier ones.
 void TForm1::createStoredForm() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Form1"));
@@ -104,85 +233,80 @@ void TForm1::createStoredForm() {
     setFocusPolicy(Qt::StrongFocus);
     plat::setCursorId(this, game::idleCursor);
     resize(707, 552);
+    for (const StoredElement& s : storedForm) {
+        plat::Element* e = createStored(s);
+        e->setCursorId(s.cursor);
+        if (!s.visible) {
+            e->setVisible(false);
+        }
+    }
+    Timer1 = new plat::Timer(this);
+    Timer3 = new plat::Timer(this);
+    connectStoredForm();
+}
 
-    Image1 = new plat::TiledImage(this);
-    Image1->setCursorId(game::idleCursor);
+plat::Element* TForm1::createStored(const StoredElement& s) {
+    if (s.background != nullptr) {
+        return this->*s.background = new plat::TiledImage(this);
+    }
+    if (s.button != nullptr) {
+        auto* b = new controls::TFarbButton(this);
+        controls::storeButton(b, qRect(s.place), QString::fromUtf16(s.text), s.colour, arial(s),
+                              s.fontColour);
+        return this->*s.button = b;
+    }
+    if (s.label != nullptr) {
+        auto* l = new plat::LabelElement(this);
+        l->setLabelFont(arial(s));
+        l->setColour(s.colour);
+        l->setCaption(QString::fromUtf16(s.text));
+        return this->*s.label = l;
+    }
+    auto* e = new plat::ImageElement(this);
+    e->setAutoSize(s.autoSize);
+    e->setTransparent(s.transparent);
+    if (s.picture != nullptr) {
+        showPicture(e, s.picture);
+    }
+    if (s.stretch) {
+        e->setStretch(true);
+    }
+    if (s.place.width > 0) {
+        e->setGeometry(qRect(s.place));
+    }
+    if (s.text != nullptr) {
+        e->setHint(QString::fromUtf16(s.text));
+    }
+    return this->*s.image = e;
+}
+
+// The stored form's events: each goes to its handler, the game's to the rules.
+void TForm1::connectStoredForm() {
     Image1->onClick = [this](plat::Element*) { rules->Image1Click(); };
-    obenm = image("obenm", false, false, game::idleCursor);
-    obenm->setStretch(true);
-    obenm->setGeometry(0, 0, 33, 60);
-    obenl = image(nullptr, false, false, game::idleCursor);
-    obenl->setStretch(true);
-    obenl->setGeometry(0, 0, 33, 60);
-    obenr = image(nullptr, false, false, game::idleCursor);
-    obenr->setStretch(true);
-    obenr->setGeometry(0, 0, 33, 60);
-    aus = image("aus", true, true, game::clickCursor);
-    aus->setHint(QStringLiteral("Beenden"));
     aus->onMouseDown = [this](plat::Element* e, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseDown(e);
     };
     aus->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         ausMouseUp();
     };
-    min = image("min", true, true, game::clickCursor);
-    min->setHint(QStringLiteral("Minimieren"));
     min->onMouseDown = aus->onMouseDown;
     min->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         minMouseUp();
     };
-    sym = image("sym", true, false, 0);
-    brett = image("brett", true, true, 0);
-    brett->setStretch(true);
-    brett->setVisible(false);
     brett->onMouseDown = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int x,
                                 int y) { rules->brettMouseDown(x, y); };
     brett->onMouseMove = [this](plat::Element*, Qt::KeyboardModifiers, int x, int y) {
         rules->brettMouseMove(x, y);
     };
-
-    start = new controls::TFarbButton(this);
-    controls::storeButton(start, QRect(0, 0, 140, 50), QStringLiteral("Start"), game::frb1,
-                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
-    start->setCursorId(game::clickCursor);
     start->onClick = [this](plat::Element*) { rules->startClick(); };
-
-    pfeil = image("pfeil", true, true, game::clickCursor);
-    pfeil->setVisible(false);
-    pfeil2 = image("pfeil2", true, true, game::clickCursor);
-    pfeil2->setVisible(false);
     pfeil2->onClick = [this](plat::Element*) { rules->pfeil2Click(); };
-    lsp = image("lsph", true, true, game::clickCursor);
-    lsp->setHint(QStringLiteral("Ton ein/aus"));
     lsp->onMouseDown = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         lspMouseDown();
     };
     lsp->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         lspMouseUp();
     };
-
-    pulb = label(QStringLiteral("0"), 37, true, plat::clBlack, game::idleCursor);
-    pub = label(QStringLiteral("Punkte:"), 37, true, plat::clBlack, game::idleCursor);
-    puly = label(QStringLiteral("0"), 37, true, game::punkteFarbe, game::idleCursor);
-    puy = label(QStringLiteral("Punkte:"), 37, true, game::punkteFarbe, game::idleCursor);
-    Lwert = label(QStringLiteral("Wert = 100"), 27, false, plat::clBlack, game::idleCursor);
-    LZeit = label(QStringLiteral("00:00"), 27, true, plat::clBlack, game::idleCursor);
-    for (plat::LabelElement* l : {pulb, pub, puly, puy, Lwert, LZeit}) {
-        l->setVisible(false);
-    }
-    Label9 = label(QStringLiteral("Label9"), 20, false, game::hintFarbe, 0);
-    Label7 = label(QStringLiteral("Label7"), 20, false, game::versionFarbe, 0);
-    schrift = image("schrift", true, true, 0);
-    schrift->setVisible(false);
-    Label1 = label(QStringLiteral("Wert = 100"), 27, false, game::wertFarbe, game::idleCursor);
-    Label2 = label(QStringLiteral("00:00"), 27, true, game::wertFarbe, game::idleCursor);
-    Label1->setVisible(false);
-    Label2->setVisible(false);
-    txt = image("txt", true, true, game::idleCursor);
-
-    Timer1 = new plat::Timer(this);
     Timer1->onTimer = [this](plat::Timer*) { rules->Timer1Timer(); };
-    Timer3 = new plat::Timer(this);
     Timer3->onTimer = [this](plat::Timer*) { rules->Timer3Timer(); };
 }
 

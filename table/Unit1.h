@@ -37,6 +37,7 @@ namespace table {
 
 class TForm2;
 class SoundEffects;
+struct StoredElement;
 
 class TForm1 : public QWidget, public game::TableOps {
     Q_OBJECT
@@ -177,9 +178,8 @@ private:
     void placeTitleStrip();
     void createCards();
     game::TableParts tableParts() const;
-    plat::ImageElement* image(const char* picture, bool autoSize, bool transparent, int cursorId);
-    plat::LabelElement* label(const QString& caption, int pixels, bool bold, plat::TColor colour,
-                              int cursorId);
+    plat::Element* createStored(const StoredElement& s);
+    void connectStoredForm();
     void tileBackground(const char* texture);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;

@@ -34,9 +34,8 @@ struct Table {
         // The pyramid as dealt, and the stock.
         for (int i = 0; i < game::cardCount; ++i) {
             const game::Element card = game::cardElement(i);
-            std::string code = "1";
-            code += "123456789ABCD"[i % 13];
-            form.bilder(card, code, 71, 96, 1);
+            const std::string code{'1', "123456789ABCD"[i % 13]};
+            form.bilder(card, code, game::breit, game::hoch, 1);
             form.setVisible(card, true);
             const int row = i < 7 ? 0 : i < 13 ? 1 : i < 18 ? 2 : i < 22 ? 3 : 4;
             form.setLeft(card, 600 + (i % 7) * 136 + row * 68);
