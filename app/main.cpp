@@ -4,10 +4,12 @@
 // outlives them, since the main window writes the settings as it goes.
 #include "game/layout.h"
 #include "platform/application.h"
+#include "platform/endsignals.h"
 #include "platform/instance.h"
 #include "platform/pictures.h"
 #include "platform/soundplayer.h"
 #include "platform/tablescale.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -34,7 +36,17 @@ void fitTableToScreen(float faktor) {
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, table::SoundEffects& sounds) {
     fitTableToScreen(faktor);
+    // Logging out, closing the terminal or Ctrl+C end the game as a close
+    // asked by the window system does; the handlers are in place before any
+    // window exists, and the table is there once the event loop runs them.
+    table::TForm1* running = nullptr;
+    plat::EndSignals endSignals([&running](int) {
+        if (running != nullptr) {
+            running->endProgram();
+        }
+    });
     table::TForm1 Form1(faktor, bl, sounds);
+    running = &Form1;
     table::TForm2 Form2([&Form1] { Form1.endProgram(); });
     scores::TForm3 Form3(
         bl, scores::TForm3::Hooks{
@@ -44,6 +56,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
                              double s) { plat::hibild(canvas, name, s); },
             });
     Form1.setNotice(&Form2);
+    Form2.setTable(&Form1);
     Form3.setTable(&Form1);
     Form1.setHighScores(table::TForm1::HighScores{
         .show = [&Form3] { Form3.Show(); },
@@ -53,7 +66,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     });
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
-    Form1.show();
+    plat::showOnWorkArea(&Form1);
     return app.exec();
     // Form3, Form2 and Form1 go here, in that order.
 }
@@ -65,8 +78,11 @@ int main(int argc, char** argv) {
     // the table's own shrink k comes on top (platform/tablescale.h).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    plat::nameWindowClassInstance("vorlo");
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
+    QApplication::setWindowIcon(res::programIcon());
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/tablescale.h"
 #include "platform/tiled_image.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
@@ -519,10 +520,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
-        tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               Image1->tile().isNull()
-                           ? "hig"
-                           : "grau");
+        tileBackground(texture);
     }
 }
 
@@ -530,16 +528,17 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 // once, so switching between them is only a repaint. On a screen of another
 // scale the texture is drawn at its device size, so it tiles at the screen's
 // resolution.
-void TForm1::tileBackground(const char* texture) {
-    QPixmap& tile = textures[QLatin1String(texture)];
+void TForm1::tileBackground(const char* name) {
+    texture = name;
+    QPixmap& tile = textures[QLatin1String(name)];
     if (tile.isNull()) {
         const double s = plat::deviceScale(this);
         if (s == 1.0) {
-            tile = QPixmap::fromImage(picture(texture));
+            tile = QPixmap::fromImage(picture(name));
         } else {
-            const QString name = QString::fromLatin1(texture);
+            const QString text = QString::fromLatin1(name);
             tile =
-                QPixmap::fromImage(res::bitmap(name, plat::deviceSize(res::bitmapSize(name), s)));
+                QPixmap::fromImage(res::bitmap(text, plat::deviceSize(res::bitmapSize(text), s)));
             tile.setDevicePixelRatio(devicePixelRatioF());
         }
     }
@@ -556,6 +555,13 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        // The game is about to become the active application: the table
+        // shows blue from its first frame. Where a window manager gives new
+        // windows the focus this is what it does anyway; on a bare X server
+        // it is the only way to get it.
+        if (!plat::compositorPlacesWindows()) {
+            activateWindow();
+        }
         // After the window is on screen, so the notice can show over it.
         QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
     }
@@ -636,6 +642,9 @@ void TForm1::endProgram() {
     }
     ending = true;
     hide();
+    if (Form2 != nullptr) {
+        Form2->hide(); // ends a modal notice's wait
+    }
     QCoreApplication::exit(0);
 }
 
@@ -725,7 +734,11 @@ void TForm1::pause(std::uint32_t c) {
 }
 
 void TForm1::kursor() {
-    QCursor::setPos(QCursor::pos());
+    // Wayland lets no program move the pointer; there Qt shows a changed
+    // shape at once by itself.
+    if (!plat::compositorPlacesWindows()) {
+        QCursor::setPos(QCursor::pos());
+    }
 }
 
 } // namespace table

@@ -180,7 +180,8 @@ private:
     game::TableParts tableParts() const;
     plat::Element* createStored(const StoredElement& s);
     void connectStoredForm();
-    void tileBackground(const char* texture);
+    // Tiles Image1 and keeps the texture for later sizes.
+    void tileBackground(const char* name);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;
     plat::LabelElement* labelOf(game::Element e) const;
@@ -199,6 +200,8 @@ private:
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
+    // "hig" until the application has really been deactivated.
+    const char* texture = "hig";
     QElapsedTimer clock;
     bool shownOnce = false;
     bool ending = false;
