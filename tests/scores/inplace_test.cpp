@@ -115,6 +115,11 @@ TEST_F(ReadOnlyFolder, AKilledWriterLeavesEveryKeyOldOrNew) {
             }
         });
         ASSERT_GT(writer, 0);
+        // A loaded machine may start the child late: the random moment counts
+        // from its first write, not from the fork.
+        for (int waited = 0; fileBytes(path) == "[Setup]\n" && waited < 10000; ++waited) {
+            usleep(1000);
+        }
         usleep(std::uniform_int_distribution<useconds_t>(2000, 30000)(random));
         testing_child::kill(writer);
 
