@@ -161,7 +161,18 @@ TEST_F(OnADesktop, TheTableCoversTheWorkAreaBlueFromItsFirstFrameAndCarriesItsId
     EXPECT_EQ(taskbarEntries(), std::vector<QString>{table});
 
     // A close asked by the window manager ends as the close button does.
-    x->focus(table);
+    // The window manager closes the window it has made active.
+    x->tool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), table});
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return x->windowList({}, QStringLiteral("_NET_ACTIVE_WINDOW")) ==
+                   std::vector<QString>{table};
+        },
+        10s));
+    // openbox sets the property before its own focus has moved over; a key
+    // that comes in between goes to no window it would close.
+    pollUntil([] { return false; }, 300ms);
     x->key(QStringLiteral("alt+F4"));
     ASSERT_TRUE(ended()) << "Alt+F4 did not end the program";
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
