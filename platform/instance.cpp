@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
@@ -37,6 +38,14 @@ QString runtimeFolder() {
     return isPrivateFolder(own) ? QString::fromLocal8Bit(own) : QString();
 }
 
+// Whether the open file fd is still the one at path.
+bool stillNamed(int fd, const QByteArray& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 QString fileSafe(const QString& s) {
     QString out = s;
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
@@ -56,14 +65,23 @@ SingleInstance::SingleInstance(const QString& name, const QString& scope, QObjec
 
 SingleInstance::~SingleInstance() {
     if (server_ != nullptr) {
-        server_->close();
+        server_->close(); // removes the socket file
     }
     if (lockFd_ >= 0) {
+        // Removed while still locked, so a later start never takes a lock
+        // on the old file (see acquire).
+        ::unlink(QFile::encodeName(lockPath()).constData());
         ::close(lockFd_);
     }
 }
 
 QString SingleInstance::currentDisplayScope() {
+    // A Wayland session may also offer an X server (XWayland); the guard
+    // follows the display this process really draws on.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+        return QStringLiteral("wl-") + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
+    }
     QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
     if (!display.isEmpty()) {
         // ":0" and ":0.0" are the same desktop.
@@ -83,15 +101,23 @@ bool SingleInstance::acquire() {
         return true; // no private folder: run without a guard
     }
     const QByteArray path = QFile::encodeName(lockPath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return true;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            return true;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        // The game that held the lock before removes the file as it ends; a
+        // lock on a file no longer under that name guards nothing.
+        if (stillNamed(fd, path)) {
+            lockFd_ = fd;
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    lockFd_ = fd;
     return true;
 }
 

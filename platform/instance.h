@@ -3,7 +3,8 @@
 //
 // The guard is an exclusive lock (flock) on a file in the user's private
 // runtime folder; the kernel drops the lock when the process ends in any way,
-// so a crashed game never blocks the next start. Beside the lock lies a local
+// so a crashed game never blocks the next start; a game that ends the regular
+// way removes both files. Beside the lock lies a local
 // socket on which the running game answers a later start:
 //
 //   later start -> "state\n"   running game -> "iconic\n" or "normal\n"
@@ -54,8 +55,9 @@ public:
     QString lockPath() const { return base_ + QStringLiteral(".lock"); }
     QString socketPath() const { return base_ + QStringLiteral(".sock"); }
 
-    // The display of this process as a scope: DISPLAY without its screen
-    // number, or WAYLAND_DISPLAY, or "" when neither is set.
+    // The display of this process as a scope: WAYLAND_DISPLAY on Qt's
+    // Wayland platform, otherwise DISPLAY without its screen number, or
+    // WAYLAND_DISPLAY, or "" when neither is set.
     static QString currentDisplayScope();
 
 private:

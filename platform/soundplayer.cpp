@@ -182,6 +182,10 @@ private:
 
 class QtPcmOutput final : public PcmOutput {
 public:
+    // Asking for the default device connects Qt's audio engine to the
+    // service and learns its devices; every stream shares that connection.
+    void prepare() override { (void)QMediaDevices::defaultAudioOutput(); }
+
     std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull()) {
@@ -277,6 +281,11 @@ public:
         started_.start();
         feed();
         timer_.start();
+    }
+
+    void prepare() {
+        const Busy busy(*this);
+        output_->prepare();
     }
 
     // Silences whatever plays and lets a waiting caller go.
@@ -443,6 +452,13 @@ void SoundPlayer::play(std::shared_ptr<const WaveClip> clip, PlayMode mode) {
         Qt::QueuedConnection);
     if (done) {
         done->waitFor(limit, [this] { return engine_->stuck(); });
+    }
+}
+
+void SoundPlayer::prepare() {
+    if (usable()) {
+        QMetaObject::invokeMethod(
+            engine_, [e = engine_] { e->prepare(); }, Qt::QueuedConnection);
     }
 }
 

@@ -55,6 +55,9 @@ public:
     virtual ~PcmOutput() = default;
     // A stream for the format, or null when there is no device or it fails.
     virtual std::unique_ptr<PcmStream> open(const QAudioFormat& format) = 0;
+    // Connects to the sound service ahead of the first open(), so that the
+    // first stream starts as promptly as later ones. Does nothing by default.
+    virtual void prepare() {}
 };
 
 // The user's default audio output through QAudioSink (PulseAudio or
@@ -91,6 +94,9 @@ public:
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     void play(std::shared_ptr<const WaveClip> clip, PlayMode mode) override;
+    // Connects to the sound service on the player's thread now, without
+    // waiting for it, so that the first sound needs no connection of its own.
+    void prepare();
     void stop() override;
 
     // How much longer than its length a synchronous sound may hold the

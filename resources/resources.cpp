@@ -6,7 +6,14 @@
 #include <QFile>
 #include <QLatin1String>
 #include <QPixmap>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 
 // Defined by the resource compiler in the compiled vorlo_res.qrc. Calling it
 // also makes the linker keep that object when this library is linked
@@ -49,13 +56,84 @@ QString pathOf(const char* folder, std::string_view name, const char* suffix) {
 
 } // namespace
 
+namespace {
+
+QImage readBitmap(const PictureEntry& entry) {
+    // Named, the format needs no probing through the image plugins.
+    return QImage(pathOf("bitmap", entry.name, "png"), "PNG")
+        .convertToFormat(QImage::Format_RGB888);
+}
+
+// A picture being read ahead: whoever comes first, the worker or the
+// program asking for it, reads it; the other takes the result.
+struct Ahead {
+    explicit Ahead(const PictureEntry& e)
+        : entry(e) {}
+
+    const PictureEntry& entry;
+    std::atomic<bool> claimed = false;
+    std::promise<QImage> promise;
+    std::shared_future<QImage> result = promise.get_future().share();
+
+    // True when this call read the picture.
+    bool read() {
+        if (claimed.exchange(true)) {
+            return false;
+        }
+        promise.set_value(readBitmap(entry));
+        return true;
+    }
+};
+
+std::mutex aheadMutex;
+std::map<const PictureEntry*, std::shared_ptr<Ahead>>& readingAhead() {
+    static std::map<const PictureEntry*, std::shared_ptr<Ahead>> pictures;
+    return pictures;
+}
+
+std::shared_ptr<Ahead> takeAhead(const PictureEntry* entry) {
+    const std::lock_guard lock(aheadMutex);
+    auto& pictures = readingAhead();
+    const auto found = pictures.find(entry);
+    if (found == pictures.end()) {
+        return nullptr;
+    }
+    std::shared_ptr<Ahead> ahead = std::move(found->second);
+    pictures.erase(found);
+    return ahead;
+}
+
+} // namespace
+
+void readAhead(std::initializer_list<QStringView> names) {
+    ensureRegistered();
+    for (const QStringView name : names) {
+        const PictureEntry* entry = find(pictureTable, name);
+        if (entry == nullptr) {
+            continue;
+        }
+        auto ahead = std::make_shared<Ahead>(*entry);
+        {
+            const std::lock_guard lock(aheadMutex);
+            if (!readingAhead().emplace(entry, ahead).second) {
+                continue; // already on its way
+            }
+        }
+        QThreadPool::globalInstance()->start([ahead] { ahead->read(); });
+    }
+}
+
 QImage bitmap(QStringView name) {
     ensureRegistered();
     const PictureEntry* entry = find(pictureTable, name);
     if (entry == nullptr) {
         return {};
     }
-    return QImage(pathOf("bitmap", entry->name, "png")).convertToFormat(QImage::Format_RGB888);
+    if (const std::shared_ptr<Ahead> ahead = takeAhead(entry)) {
+        ahead->read();
+        return ahead->result.get();
+    }
+    return readBitmap(*entry);
 }
 
 QImage bitmap(QStringView name, QSize size) {
@@ -94,8 +172,9 @@ CursorPicture cursor(QStringView name) {
     if (entry == nullptr) {
         return {};
     }
-    return {QImage(pathOf("cursor", entry->name, "png")).convertToFormat(QImage::Format_ARGB32),
-            QPoint(entry->hotX, entry->hotY)};
+    return {
+        QImage(pathOf("cursor", entry->name, "png"), "PNG").convertToFormat(QImage::Format_ARGB32),
+        QPoint(entry->hotX, entry->hotY)};
 }
 
 QImage programIconPicture(int size) {

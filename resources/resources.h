@@ -18,6 +18,8 @@
 #include <QSize>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace res {
 
 // A picture as stored, in 24-bit colour (QImage::Format_RGB888); a
@@ -30,6 +32,13 @@ QImage bitmap(QStringView name);
 QImage bitmap(QStringView name, QSize size);
 // The natural size of a picture; empty for an unknown name.
 QSize bitmapSize(QStringView name);
+
+// Starts reading the named pictures on worker threads, so that they are ready
+// when the program first asks for them. The first bitmap() of such a name
+// takes the picture read ahead (waiting for it if need be) instead of reading
+// it again; later calls read it anew. It needs no application object, so it
+// can start before the window system is reached.
+void readAhead(std::initializer_list<QStringView> names);
 
 // A pointer shape: its 32x32 picture with alpha (QImage::Format_ARGB32) and
 // its hot spot.

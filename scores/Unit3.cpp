@@ -5,6 +5,7 @@
 #include "platform/cursors.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
+#include "platform/windowroles.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -80,11 +81,12 @@ controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor co
     return button;
 }
 
+void TForm3::setTable(QWidget* table) {
+    table_ = table;
+    plat::belongTo(this, table->window());
+}
+
 void TForm3::Show() {
-    if (table_ != nullptr) {
-        winId(); // the native window, so that it can take a transient parent
-        windowHandle()->setTransientParent(table_->window()->windowHandle());
-    }
     if (isVisible()) {
         raise(); // still open from the last game: only brought to the front
     } else {

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev
     xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
     pulseaudio pulseaudio-utils sox
+    libxcb1-dev openbox tint2 wmctrl weston qt6-wayland
     desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
 )
 

@@ -10,6 +10,8 @@
 #include "platform/system.h"
 #include "platform/tablescale.h"
 #include "platform/tiled_image.h"
+#include "platform/warmup.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit2.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -225,6 +228,16 @@ TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_)
 }
 
 // --- the stored form ---------------------------------------------------------
+
+void TForm1::readPicturesAhead() {
+    // The largest first, as each goes to a worker of its own.
+    res::readAhead({u"txt", u"schrift", u"brett", u"obenm", u"hig", u"grau", u"rahmen", u"aus",
+                    u"min", u"lsph", u"lspu", u"lspo", u"sym", u"pfeil", u"pfeil2"});
+}
+
+QStringList TForm1::fontFamilies() {
+    return {QStringLiteral("Arial"), QStringLiteral("Tahoma")};
+}
 
 void TForm1::createStoredForm() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -519,10 +532,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     FormResize();
     if (Image1 != nullptr && rules != nullptr) {
         Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
-        tileBackground(QGuiApplication::applicationState() == Qt::ApplicationActive ||
-                               Image1->tile().isNull()
-                           ? "hig"
-                           : "grau");
+        tileBackground(texture);
     }
 }
 
@@ -530,16 +540,17 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 // once, so switching between them is only a repaint. On a screen of another
 // scale the texture is drawn at its device size, so it tiles at the screen's
 // resolution.
-void TForm1::tileBackground(const char* texture) {
-    QPixmap& tile = textures[QLatin1String(texture)];
+void TForm1::tileBackground(const char* name) {
+    texture = name;
+    QPixmap& tile = textures[QLatin1String(name)];
     if (tile.isNull()) {
         const double s = plat::deviceScale(this);
         if (s == 1.0) {
-            tile = QPixmap::fromImage(picture(texture));
+            tile = QPixmap::fromImage(picture(name));
         } else {
-            const QString name = QString::fromLatin1(texture);
+            const QString text = QString::fromLatin1(name);
             tile =
-                QPixmap::fromImage(res::bitmap(name, plat::deviceSize(res::bitmapSize(name), s)));
+                QPixmap::fromImage(res::bitmap(text, plat::deviceSize(res::bitmapSize(text), s)));
             tile.setDevicePixelRatio(devicePixelRatioF());
         }
     }
@@ -556,15 +567,65 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        // The game is about to become the active application: the table
+        // shows blue from its first frame. Where a window manager gives new
+        // windows the focus this is what it does anyway; on a bare X server
+        // it is the only way to get it.
+        if (!plat::compositorPlacesWindows()) {
+            activateWindow();
+        }
+        // The first frame is drawn when the window system first exposes the
+        // window; that is watched for, so the start sound waits for it.
+        windowHandle()->installEventFilter(this);
+        QTimer::singleShot(firstFrameLimit, this, &TForm1::firstFrameShown);
         // After the window is on screen, so the notice can show over it.
         QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
     }
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // The exposed window is drawn and handed to the window system while
+        // this event is handled; what is queued now runs after that.
+        QMetaObject::invokeMethod(this, &TForm1::firstFrameShown, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::firstFrameShown() {
+    if (firstFrameOnScreen) {
+        return;
+    }
+    firstFrameOnScreen = true;
+    if (windowHandle() != nullptr) {
+        windowHandle()->removeEventFilter(this);
+    }
+    // The window system has drawn the frame before anything holds this
+    // thread.
+    QGuiApplication::sync();
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterFirstFrame);
+    for (const auto& step : waiting) {
+        step();
+    }
+    // By then the start-up's workers have ended; what they freed goes back.
+    QTimer::singleShot(2 * plat::workerIdleLimit, this, [] { plat::returnFreedMemory(); });
+}
+
+void TForm1::whenFirstFrameIsShown(std::function<void()> step) {
+    if (firstFrameOnScreen) {
+        step();
+    } else {
+        afterFirstFrame.push_back(std::move(step));
+    }
+}
+
 void TForm1::FormShow() {
     if (!gut) {
-        if (Form2 != nullptr) {
-            Form2->showModal();
+        if (TForm2* const shown = notice()) {
+            shown->showModal();
         }
         endProgram();
         return;
@@ -576,7 +637,9 @@ void TForm1::FormShow() {
         showPicture(lsp, "lspo");
         sHint(lsp, QStringLiteral("Ton (aus)"));
     }
-    sound("anf", game::SoundMode::toEnd, false);
+    // The start sound holds this thread to its end, so the table is put on
+    // the screen first; input that comes meanwhile waits for the sound's end.
+    whenFirstFrameIsShown([this] { sound("anf", game::SoundMode::toEnd, false); });
 }
 
 void TForm1::mactivate() {
@@ -617,8 +680,8 @@ void TForm1::WMDisplayChange() {
         return;
     }
     hide();
-    if (Form2 != nullptr) {
-        Form2->showDisplayChange();
+    if (TForm2* const shown = notice()) {
+        shown->showDisplayChange();
     }
 }
 
@@ -630,12 +693,22 @@ void TForm1::restoreAndRaise() {
     activateWindow();
 }
 
+TForm2* TForm1::notice() {
+    if (Form2 == nullptr && makeNotice) {
+        Form2 = makeNotice();
+    }
+    return Form2;
+}
+
 void TForm1::endProgram() {
     if (ending) {
         return;
     }
     ending = true;
     hide();
+    if (Form2 != nullptr) {
+        Form2->hide(); // ends a modal notice's wait
+    }
     QCoreApplication::exit(0);
 }
 
@@ -725,7 +798,11 @@ void TForm1::pause(std::uint32_t c) {
 }
 
 void TForm1::kursor() {
-    QCursor::setPos(QCursor::pos());
+    // Wayland lets no program move the pointer; there Qt shows a changed
+    // shape at once by itself.
+    if (!plat::compositorPlacesWindows()) {
+        QCursor::setPos(QCursor::pos());
+    }
 }
 
 } // namespace table

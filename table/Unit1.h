@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace controls {
 class TFarbButton;
@@ -54,9 +55,17 @@ public:
     // Builds the window as FormCreate does: elements, cursors, card library,
     // placement on the work area. faktor is fixed for the whole run.
     TForm1(float faktor, scores::UnitBL& bl, SoundEffects& sounds);
+    // Starts reading the pictures of the window's first showing on worker
+    // threads (res::readAhead); creation then finds them ready.
+    static void readPicturesAhead();
+    // The font families the window writes in.
+    static QStringList fontFamilies();
     ~TForm1() override; // FormDestroy
 
+    // The notice dialog, or a maker that builds it on first use: most runs
+    // never show it.
     void setNotice(TForm2* form2) { Form2 = form2; }
+    void setNotice(std::function<TForm2*()> make) { makeNotice = std::move(make); }
     void setHighScores(HighScores h) { highScores = std::move(h); }
 
     // Ends the program at once: every wait returns, the event loop ends and
@@ -162,6 +171,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -169,6 +179,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The first frame on screen: the steps that must wait for it run then.
+    // A window never exposed (shown minimised, say) counts as shown after
+    // firstFrameLimit ms.
+    void firstFrameShown();
+    void whenFirstFrameIsShown(std::function<void()> step);
+    static constexpr int firstFrameLimit = 1000;
+    // Form2, made now if it is not yet.
+    TForm2* notice();
+
     void createStoredForm();
     void FormCreate();
     void followActivation();
@@ -180,7 +199,8 @@ private:
     game::TableParts tableParts() const;
     plat::Element* createStored(const StoredElement& s);
     void connectStoredForm();
-    void tileBackground(const char* texture);
+    // Tiles Image1 and keeps the texture for later sizes.
+    void tileBackground(const char* name);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;
     plat::LabelElement* labelOf(game::Element e) const;
@@ -189,7 +209,8 @@ private:
     const float faktor_;
     scores::UnitBL& bl;
     SoundEffects& sounds;
-    TForm2* Form2 = nullptr;
+    std::function<TForm2*()> makeNotice;
+    TForm2* Form2 = nullptr; // null until made
     HighScores highScores;
 
     QString usr_;
@@ -199,8 +220,13 @@ private:
     plat::HintTracker* hints = nullptr;
     std::unique_ptr<game::Spiel> rules;
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
+    // "hig" until the application has really been deactivated.
+    const char* texture = "hig";
     QElapsedTimer clock;
     bool shownOnce = false;
+    // Steps waiting for the first frame, and whether it is on screen.
+    std::vector<std::function<void()>> afterFirstFrame;
+    bool firstFrameOnScreen = false;
     bool ending = false;
     bool minimised = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/elements.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
+#include "platform/windowroles.h"
 #include "resources/resources.h"
 
 #include <QCloseEvent>
@@ -29,6 +30,10 @@ TForm2::TForm2(std::function<void()> endProgram)
                           plat::pixelFont(QStringLiteral("Arial"), 19, false), game::okSchrift);
     start->onClick = [this](plat::Element*) { startClick(); };
     setFixedSize(plat::toLogical(Image1->geometry()).size());
+}
+
+void TForm2::setTable(QWidget* table) {
+    plat::belongTo(this, table);
 }
 
 void TForm2::centre() {

@@ -31,6 +31,10 @@ public:
 
     void startClick();
 
+    // The dialog belongs to the table: above it, without a taskbar entry of
+    // its own. Before the first showing.
+    void setTable(QWidget* table);
+
     plat::ImageElement* Image1 = nullptr;
     controls::TFarbButton* start = nullptr;
 

@@ -5,12 +5,18 @@
 #include "platform/tablescale.h"
 #include "platform/workers.h"
 
+#include <QHashFunctions>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace table {
@@ -84,6 +90,67 @@ CardLibrary::~CardLibrary() {
     }
 }
 
+namespace {
+
+QImage askLibrary(CardLibrary::THOL holkarte, QStringView code) {
+    const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
+    return takePicture(holkarte(text.c_str()));
+}
+
+CardLibrary::Loaded load(const QString& w) {
+    CardLibrary::Loaded found;
+    // With a slash in the name dlopen opens exactly that file.
+    found.handle = dlopen(QFile::encodeName(w).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (found.handle == nullptr) {
+        return found;
+    }
+    found.holkarte = reinterpret_cast<CardLibrary::THOL>(dlsym(found.handle, "holkarte"));
+    if (found.holkarte == nullptr) {
+        return found;
+    }
+    // The library draws each picture on its own, so they are drawn and read
+    // side by side on the worker threads.
+    const std::vector<QString> codes = allCardCodes();
+    std::vector<CardLibrary::StandIn> pictures(codes.size());
+    plat::parallelFor(codes.size(), [&](std::size_t i) {
+        pictures[i] = CardLibrary::StandIn::pack(askLibrary(found.holkarte, codes[i]));
+    });
+    if (std::none_of(pictures.begin(), pictures.end(),
+                     [](const CardLibrary::StandIn& p) { return p.packed.isEmpty(); })) {
+        found.pictures = std::move(pictures);
+    }
+    return found;
+}
+
+// Loads started by loadAhead and not yet taken, by path.
+std::mutex aheadMutex;
+std::map<QString, plat::Background<CardLibrary::Loaded>>& loadsAhead() {
+    static std::map<QString, plat::Background<CardLibrary::Loaded>> loads;
+    return loads;
+}
+
+CardLibrary::Loaded takeOrLoad(const QString& w) {
+    plat::Background<CardLibrary::Loaded> ahead;
+    {
+        const std::lock_guard lock(aheadMutex);
+        if (const auto found = loadsAhead().find(w); found != loadsAhead().end()) {
+            ahead = std::move(found->second);
+            loadsAhead().erase(found);
+        }
+    }
+    return ahead.valid() ? ahead.get() : load(w);
+}
+
+} // namespace
+
+void CardLibrary::loadAhead(const QString& w) {
+    if (!QDir::isAbsolutePath(w)) {
+        return;
+    }
+    const std::lock_guard lock(aheadMutex);
+    loadsAhead().try_emplace(w, [w] { return load(w); });
+}
+
 bool CardLibrary::laden(const QString& w) {
     if (HLIB != nullptr) {
         entladen();
@@ -93,31 +160,21 @@ bool CardLibrary::laden(const QString& w) {
     if (!QDir::isAbsolutePath(w)) {
         return false;
     }
-    // With a slash in the name dlopen opens exactly that file.
-    HLIB = dlopen(QFile::encodeName(w).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (HLIB == nullptr) {
+    Loaded found = takeOrLoad(w);
+    HLIB = found.handle;
+    if (found.holkarte == nullptr) {
         return false;
     }
-    void* const Zeiger = dlsym(HLIB, "holkarte");
-    if (Zeiger == nullptr) {
+    // Every face was asked for once, so that a later miss has a stand-in and
+    // a library that cannot draw the whole deck is refused at the start.
+    if (found.pictures.empty()) {
         return false;
     }
-    holkarte = reinterpret_cast<THOL>(Zeiger);
+    holkarte = found.holkarte;
     holkartegross = reinterpret_cast<THOLGROSS>(dlsym(HLIB, "holkartegross"));
-    // Every face is asked for once now, so that a later miss has a stand-in
-    // and a library that cannot draw the whole deck is refused at the start.
-    // The library draws each picture on its own, so they are drawn and read
-    // side by side on the worker threads.
     const std::vector<QString> codes = allCardCodes();
-    std::vector<QImage> pictures(codes.size());
-    plat::parallelFor(codes.size(), [&](std::size_t i) { pictures[i] = ask(codes[i]); });
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (pictures[i].isNull()) {
-            holkarte = nullptr;
-            lastGood.clear();
-            return false;
-        }
-        lastGood[codes[i]] = std::move(pictures[i]);
+        lastGood[codes[i]] = std::move(found.pictures[i]);
     }
     return true;
 }
@@ -135,8 +192,50 @@ bool CardLibrary::entladen() {
 }
 
 QImage CardLibrary::ask(QStringView code) const {
-    const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
-    return takePicture(holkarte(text.c_str()));
+    return askLibrary(holkarte, code);
+}
+
+namespace {
+
+// The pixel bytes of a Format_RGB888 picture, row after row without the
+// padding at the ends of the rows.
+QByteArray pixelRows(const QImage& picture) {
+    const qsizetype rowBytes = qsizetype(picture.width()) * 3;
+    QByteArray rows(rowBytes * picture.height(), Qt::Uninitialized);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(rows.data() + rowBytes * y, picture.constScanLine(y), size_t(rowBytes));
+    }
+    return rows;
+}
+
+size_t fingerprintOf(const QByteArray& rows) {
+    return qHashBits(rows.constData(), size_t(rows.size()));
+}
+
+} // namespace
+
+CardLibrary::StandIn CardLibrary::StandIn::pack(const QImage& picture) {
+    if (picture.isNull()) {
+        return {};
+    }
+    const QByteArray rows = pixelRows(picture);
+    // The fastest level: the pictures are mostly plain areas.
+    QByteArray packed = qCompress(rows, 1);
+    packed.squeeze(); // deflating reserved room for the worst case
+    return {picture.size(), std::move(packed), fingerprintOf(rows)};
+}
+
+QImage CardLibrary::StandIn::unpack() const {
+    const QByteArray rows = qUncompress(packed);
+    QImage picture(size, QImage::Format_RGB888);
+    const qsizetype rowBytes = qsizetype(size.width()) * 3;
+    if (picture.isNull() || rows.size() != rowBytes * size.height()) {
+        return {};
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        std::memcpy(picture.scanLine(y), rows.constData() + rowBytes * y, size_t(rowBytes));
+    }
+    return picture;
 }
 
 QImage CardLibrary::holen(QStringView code) {
@@ -146,10 +245,14 @@ QImage CardLibrary::holen(QStringView code) {
     QImage picture = ask(code);
     const auto known = lastGood.find(code.toString());
     if (picture.isNull()) {
-        return known != lastGood.end() ? known->second : QImage();
+        return known != lastGood.end() ? known->second.unpack() : QImage();
     }
     if (known != lastGood.end()) {
-        known->second = picture;
+        // Packed again only when the library drew something new.
+        if (fingerprintOf(pixelRows(picture)) != known->second.fingerprint ||
+            picture.size() != known->second.size) {
+            known->second = StandIn::pack(picture);
+        }
     }
     return picture;
 }

@@ -4,6 +4,7 @@
 // the four corners keyed to one colour, then resampled to the scaled card
 // size. The library's calling convention is described in cardlib/skalo.h.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRgb>
 #include <QSize>
@@ -47,6 +48,11 @@ public:
     // exports "holkarte" and gives a usable picture for each of the 53 codes.
     // A library without "holkarte" stays loaded until entladen.
     bool laden(const QString& w);
+    // Starts what laden(w) does on worker threads: loading the library and
+    // asking it for the 53 pictures. The next laden(w) with the same path
+    // takes that work, waiting for its end if need be, instead of repeating
+    // it. Started early, the work overlaps the building of the window.
+    static void loadAhead(const QString& w);
     // Unloads the library; true when that succeeded. Harmless when nothing is
     // loaded (then false).
     bool entladen();
@@ -68,10 +74,26 @@ public:
     // the card covers, cardPictureSize(...) x s. At s = 1 it is bilder above.
     QImage bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s);
 
-private:
     using THOL = unsigned char* (*)(const char16_t* code);
+    // What loading found: the handle (null when dlopen failed), holkarte
+    // (null when missing), and the 53 pictures in the order of allCardCodes
+    // (empty unless every one was usable).
+    struct Loaded;
     using THOLGROSS = unsigned char* (*)(const char16_t* code, int width, int height);
 
+    // A picture kept only in case the library later fails for its code,
+    // packed (its rows deflated) as it is seldom unpacked; fingerprint
+    // tells a new picture of that code from the one kept.
+    struct StandIn {
+        QSize size;
+        QByteArray packed;
+        size_t fingerprint = 0;
+
+        static StandIn pack(const QImage& picture);
+        QImage unpack() const;
+    };
+
+private:
     QImage ask(QStringView code) const;
     // The library's picture drawn at s times its own size; the picture at
     // its own size where the library cannot draw other sizes.
@@ -79,8 +101,14 @@ private:
 
     void* HLIB = nullptr; // the library's handle from dlopen
     THOL holkarte = nullptr;
-    THOLGROSS holkartegross = nullptr;  // optional: a library may draw one size only
-    std::map<QString, QImage> lastGood; // per code, the last usable picture
+    THOLGROSS holkartegross = nullptr;   // optional: a library may draw one size only
+    std::map<QString, StandIn> lastGood; // per code, the last usable picture
+};
+
+struct CardLibrary::Loaded {
+    void* handle = nullptr;
+    THOL holkarte = nullptr;
+    std::vector<StandIn> pictures; // packed, else as described above
 };
 
 } // namespace table

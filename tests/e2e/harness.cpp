@@ -190,6 +190,119 @@ QImage XServer::screenshot() const {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+namespace {
+
+// xprop and xwininfo name windows in hexadecimal, xdotool in decimal.
+QString decimalId(const QByteArray& hex) {
+    bool ok = false;
+    const qulonglong id = hex.trimmed().toULongLong(&ok, 16);
+    return ok ? QString::number(id) : QString();
+}
+
+} // namespace
+
+QString XServer::property(const QString& window, const QString& name) const {
+    const QStringList where = window.isEmpty() ? QStringList{QStringLiteral("-root")}
+                                               : QStringList{QStringLiteral("-id"), window};
+    const auto out =
+        tool(QStringLiteral("xprop"), where + QStringList{QStringLiteral("-notype"), name});
+    if (!out || out->contains("not found") || out->contains("no such atom")) {
+        return {};
+    }
+    QByteArray text = out->trimmed();
+    text = text.mid(name.size()); // the name, then " = value" or ":\n\t..."
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '=' || text.front() == ':')) {
+        text.remove(0, 1);
+    }
+    return QString::fromUtf8(text.trimmed());
+}
+
+std::vector<QString> XServer::windowList(const QString& window, const QString& name) const {
+    std::vector<QString> ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    const QString text = property(window, name);
+    for (auto it = hex.globalMatch(text); it.hasNext();) {
+        ids.push_back(decimalId(it.next().captured().mid(2).toLatin1()));
+    }
+    return ids;
+}
+
+QString XServer::wmState(const QString& window) const {
+    static const QRegularExpression state(QStringLiteral("window state: (\\w+)"));
+    const QRegularExpressionMatch m = state.match(property(window, QStringLiteral("WM_STATE")));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool XServer::viewable(const QString& window) const {
+    const auto out = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    return out && out->contains("Map State: IsViewable");
+}
+
+// --- desktop -----------------------------------------------------------------
+
+namespace {
+
+// A panel of 30 pixels along the bottom edge with a taskbar; its strut keeps
+// maximised and work-area windows above it.
+constexpr char tint2Config[] = R"(panel_items = T
+panel_position = bottom center horizontal
+panel_size = 100% 30
+strut_policy = follow_size
+panel_layer = top
+taskbar_mode = single_desktop
+task_text = 1
+task_icon = 1
+task_maximum_size = 200 30
+mouse_left = toggle_iconify
+)";
+
+QRect workAreaOf(const XServer& x) {
+    const QStringList v = x.property({}, QStringLiteral("_NET_WORKAREA")).split(QLatin1Char(','));
+    return v.size() >= 4 ? QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : QRect();
+}
+
+} // namespace
+
+Desktop::Desktop(const XServer& x) {
+    if (!home_.isValid() || !x.running()) {
+        return;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("HOME"), home_.path()); // no user configuration
+    const QString config = home_.filePath(QStringLiteral("tint2rc"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly) || f.write(tint2Config) < 0) {
+        return;
+    }
+    f.close();
+    for (QProcess* p : {&wm_, &panel_}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+    }
+    wm_.start(QStringLiteral("openbox"), {});
+    pollUntil([&] { return !x.property({}, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty(); },
+              10s);
+    panel_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), config});
+    pollUntil(
+        [&] {
+            const QRect area = workAreaOf(x);
+            if (area.isValid() && area.height() < x.size().height()) {
+                workArea_ = area;
+            }
+            return ready();
+        },
+        10s);
+}
+
+Desktop::~Desktop() {
+    for (QProcess* p : {&panel_, &wm_}) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+}
+
 // --- installation ------------------------------------------------------------
 
 namespace {
@@ -259,17 +372,24 @@ QByteArray Installation::settings() const {
 }
 
 QProcess* Installation::start(const XServer& x) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return start(env);
+}
+
+QProcess* Installation::start(const QProcessEnvironment& extra) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     env.insert(QStringLiteral("HOME"), runtime_.path());
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     // No sound server: the game stays silent and never waits for audio.
     env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(extra);
     p->setProcessEnvironment(env);
     p->setProgram(program());
     p->setWorkingDirectory(installed_.isEmpty() ? folder() : home());

@@ -57,10 +57,41 @@ public:
     // The whole screen; a null image when it could not be taken.
     QImage screenshot() const;
 
+    // --- what the window manager sees (window ids in decimal, as xdotool
+    // gives them) ---
+    // One property of a window ("" for the root) as xprop prints it after
+    // the name, without the type; empty when it is not set.
+    QString property(const QString& window, const QString& name) const;
+    // The windows a property lists (WM_TRANSIENT_FOR, _NET_CLIENT_LIST...).
+    std::vector<QString> windowList(const QString& window, const QString& name) const;
+    // "Normal", "Iconic", "Withdrawn" or "" from WM_STATE.
+    QString wmState(const QString& window) const;
+    bool viewable(const QString& window) const;
+
 private:
     QProcess server_;
     QString display_;
     QSize size_;
+};
+
+// A desktop on an X server: openbox as the window manager and a tint2 panel
+// at the bottom whose strut makes the work area smaller than the screen.
+class Desktop {
+public:
+    explicit Desktop(const XServer& x);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Both run and the work area has shrunk by the panel.
+    bool ready() const { return !workArea_.isEmpty(); }
+    QRect workArea() const { return workArea_; }
+
+private:
+    QTemporaryDir home_;
+    QProcess wm_;
+    QProcess panel_;
+    QRect workArea_;
 };
 
 // The program copied into a fresh folder, with or without its card library
@@ -91,6 +122,11 @@ public:
     // Starts the program on the display; the process is killed when the
     // installation goes.
     QProcess* start(const XServer& x);
+    // Starts it with this environment added to the usual one (no X display
+    // when `env` names none).
+    QProcess* start(const QProcessEnvironment& env);
+    // XDG_RUNTIME_DIR of the runs, where the single-instance guard lies.
+    QString runtimeFolder() const { return runtime_.path(); }
     // Processes now running the copied program.
     int runningCopies() const;
 

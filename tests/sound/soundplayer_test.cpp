@@ -5,7 +5,11 @@
 #include "tests/sound/fakeaudio.h"
 #include "tests/sound/wavefiles.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using fakeaudio::waitUntil;
 using plat::PlayMode;
@@ -120,6 +124,42 @@ TEST_F(SoundPlayerTest, DestroyingThePlayerSilencesIt) {
     ASSERT_TRUE(waitUntil([&] { return device.takeCount() == 1; }));
     player.reset();
     EXPECT_TRUE(device.take(0).closed);
+}
+
+// Preparing connects on the player's own thread: the caller goes on at
+// once, and a sound asked for during the connection plays after it.
+TEST(SoundPlayerPrepare, ConnectsOnThePlayersThreadWithoutHoldingTheCaller) {
+    struct Connecting final : plat::PcmOutput {
+        explicit Connecting(fakeaudio::Device& d)
+            : inner(d.output()) {}
+        std::unique_ptr<plat::PcmStream> open(const QAudioFormat& format) override {
+            return inner->open(format);
+        }
+        void prepare() override {
+            // Connecting takes until the caller has moved on.
+            (void)waitUntil([this] { return callerWentOn.load(); });
+            sawCallerGoOn = callerWentOn.load();
+            thread = QThread::currentThread();
+            ++prepares;
+        }
+        std::unique_ptr<plat::PcmOutput> inner;
+        std::atomic<bool> callerWentOn = false;
+        std::atomic<bool> sawCallerGoOn = false;
+        std::atomic<QThread*> thread = nullptr;
+        std::atomic<int> prepares = 0;
+    };
+    fakeaudio::Device device;
+    auto output = std::make_unique<Connecting>(device);
+    Connecting& connecting = *output;
+    SoundPlayer player(std::move(output));
+    player.prepare();
+    connecting.callerWentOn = true;
+    player.play(clip16(8000, 400), PlayMode::Sync);
+    EXPECT_EQ(connecting.prepares.load(), 1);
+    EXPECT_TRUE(connecting.sawCallerGoOn.load()) << "prepare() held its caller";
+    EXPECT_NE(connecting.thread.load(), QThread::currentThread());
+    ASSERT_EQ(device.takeCount(), 1u);
+    EXPECT_GE(device.take(0).heard.size(), 800); // the whole sound, then silence
 }
 
 TEST(SoundPlayerWithoutDevice, EveryCallReturnsAndTheProgramGoesOn) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,14 @@ public:
     void play(std::shared_ptr<const plat::WaveClip> clip, plat::PlayMode mode) override {
         const int index = int(clip->pcm.size() / 2) - 1;
         played.push_back({soundNames.value(index), mode});
+        if (onPlay) {
+            onPlay(played.back());
+        }
     }
     void stop() override { ++stops; }
     std::vector<Played> played;
     int stops = 0;
+    std::function<void(const Played&)> onPlay;
 };
 
 class MainWindow : public testing::Test {
@@ -212,6 +217,31 @@ TEST_F(MainWindow, FirstShowingSetsTheSoundSwitchAndPlaysTheStartSound) {
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.back().name, u"anf"_qs);
     EXPECT_EQ(output.played.back().mode, plat::PlayMode::Sync);
+}
+
+// The start sound holds the GUI thread to its end, so it waits until the
+// first frame has been drawn: the table is on screen while it sounds.
+TEST_F(MainWindow, StartSoundWaitsUntilTheFirstFrameIsDrawn) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    form->Image1->installEventFilter(&counter);
+    form->txt->installEventFilter(&counter);
+    int paintsAtStartSound = -1;
+    output.onPlay = [&](const Played& p) {
+        if (p.name == u"anf"_qs && p.mode == plat::PlayMode::Sync) {
+            paintsAtStartSound = counter.paints;
+        }
+    };
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    plat::pumpFor(50ms);
+    EXPECT_GE(paintsAtStartSound, 2) << "the background and the rules panel come first";
+    output.onPlay = nullptr;
 }
 
 TEST_F(MainWindow, SoundSwitchFlipsWithAnyButtonAndShowsItsState) {

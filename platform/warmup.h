@@ -1,0 +1,30 @@
+#pragma once
+// Start-up work that the window needs but that does not need the window,
+// started early on worker threads so that it overlaps the program's own
+// start-up instead of waiting for its turn on the GUI thread.
+
+#include <QStringList>
+
+namespace plat {
+
+// Reads the system's font configuration (fontconfig) on a worker thread.
+// Needs no application object, so it can start before the window system is
+// reached; Qt's font database, filled later, finds the configuration loaded.
+void loadFontConfigurationAhead();
+
+// Fills Qt's font database on a worker thread and resolves the families
+// once, so that the first text the GUI thread measures does not wait for
+// either. Needs the application object.
+void fillFontDatabaseAhead(const QStringList& families);
+
+// The worker threads serve the start-up: once idle for workerIdleLimit ms
+// they end, and what each kept for itself (its stack, its font caches) goes
+// with it.
+inline constexpr int workerIdleLimit = 500;
+void letIdleWorkersEnd();
+
+// Hands memory that the start-up has freed back to the system; called once
+// the start-up work is over, as the allocator keeps it otherwise.
+void returnFreedMemory();
+
+} // namespace plat
