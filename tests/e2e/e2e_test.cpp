@@ -875,7 +875,17 @@ protected:
                     cmake.exitCode() == 0;
         log = cmake.readAll();
     }
-    static void TearDownTestSuite() { root.reset(); }
+    // Write rights back, so that an ordinary user's run can remove it all.
+    static void TearDownTestSuite() {
+        QDirIterator it(prefix, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        QFile::setPermissions(prefix, QFile::permissions(prefix) | QFile::WriteOwner);
+        while (it.hasNext()) {
+            const QString folder = it.next();
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner);
+        }
+        root.reset();
+    }
     void SetUp() override { ASSERT_TRUE(installed) << log.constData(); }
 
     static QString link() { return prefix + QStringLiteral("/bin/vorlo"); }
@@ -976,10 +986,11 @@ TEST_F(Installed, FromAReadOnlyPrefixTheScoreGoesToTheUsersSettingsFolder) {
     const QStringList before = snapshot();
     begin({1920, 1080}, 1.5f, Installation::Options{.installed = link(), .ordinaryUser = true});
     scoreAKingOrAPair();
+    const QByteArray user = QByteArray(::getpwuid(Installation::ordinaryUid())->pw_name);
     const QString file = install->home() + QStringLiteral("/.config/vorlo/BL13~.ini");
     EXPECT_TRUE(pollUntil([&] { return fileBytes(file).contains("P0="); }, 10s)) << "no score";
     const QByteArray list = fileBytes(file);
-    EXPECT_TRUE(list.contains("N0=nobody...")) << list.constData();
+    EXPECT_TRUE(list.contains("N0=" + user.left(22))) << list.constData();
     EXPECT_FALSE(list.contains("P0=0\n")) << list.constData();
     save(x->screenshot(), QStringLiteral("installed-high-scores"));
 
@@ -994,7 +1005,7 @@ TEST_F(Installed, FromAReadOnlyPrefixTheScoreGoesToTheUsersSettingsFolder) {
     const QByteArray ini = fileBytes(file);
     EXPECT_TRUE(ini.contains("PRZ=1.5")) << ini.constData();
     EXPECT_TRUE(ini.contains("Ton=0")) << ini.constData();
-    EXPECT_TRUE(ini.contains("N0=nobody...")) << ini.constData();
+    EXPECT_TRUE(ini.contains("N0=" + user.left(22))) << ini.constData();
     // The folders made on the way are the user's alone; nothing went into the prefix.
     EXPECT_EQ(modeOf(install->home() + QStringLiteral("/.config")), 0700u);
     EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700u);
@@ -1017,7 +1028,7 @@ TEST_F(Installed, TheUsersOwnFileInAReadOnlyInstallIsUsedInPlace) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("; kept\n[Setup]\nPRZ=2.5\nTon=1\n");
     }
-    ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), Installation::ordinaryUid(), -1), 0);
     makeReadOnly(prefix);
     QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     launchTable({1920, 1080}, {.installed = link(), .ordinaryUser = true});

@@ -315,6 +315,10 @@ bool giveToNobody(const QString& path) {
 
 } // namespace
 
+uid_t Installation::ordinaryUid() {
+    return geteuid() == 0 ? nobody : geteuid();
+}
+
 Installation::Installation(const Options& options)
     : installed_(options.installed)
     , ordinaryUser_(options.ordinaryUser) {
