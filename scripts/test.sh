@@ -44,17 +44,22 @@ for bench in build/bin/*_bench; do
     "$bench" --benchmark_min_time=0.01 >/dev/null
 done
 
-# A short run of the settings-file fuzzer (clang's libFuzzer), on a copy of
-# the committed corpus; bounded in time.
+# Short runs of the fuzzers (clang's libFuzzer) of the settings file and of
+# the card pictures, each on a copy of its committed corpus; bounded in time.
 if ! command -v clang++ >/dev/null; then
     skip "clang++ is missing: the fuzz run needs it"
 else
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$root/build-fuzz" --parallel "$jobs" --target profile_fuzz
+    cmake --build "$root/build-fuzz" --parallel "$jobs" --target profile_fuzz bmp_fuzz
     found=$(mktemp -d)
     "$root/build-fuzz/bin/profile_fuzz" "$found" "$root/tests/fuzz/corpus" \
         -max_total_time=30 -max_len=1024 -artifact_prefix="$root/build-fuzz/" 2>&1 | tail -n 1
+    rm -rf "$found"
+    # The BMP reader of the card pictures, the other input from outside.
+    found=$(mktemp -d)
+    "$root/build-fuzz/bin/bmp_fuzz" "$found" "$root/tests/fuzz/bmp_corpus" \
+        -max_total_time=30 -max_len=8192 -artifact_prefix="$root/build-fuzz/" 2>&1 | tail -n 1
     rm -rf "$found"
 fi
 

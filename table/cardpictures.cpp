@@ -1,6 +1,7 @@
 #include "table/cardpictures.h"
 
 #include "cardlib/skalo.h"
+#include "platform/bmp.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
 #include "platform/workers.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,8 +25,6 @@ namespace table {
 
 namespace {
 
-// A picture block larger than this is taken for a broken one.
-constexpr quint32 maxPictureBytes = 64u << 20;
 constexpr int minPictureSide = 2;
 
 struct FreeBlock {
@@ -32,23 +32,17 @@ struct FreeBlock {
 };
 
 // Reads the BMP file in a block from holkarte; the block is released here.
+// It comes from malloc, so its usable size bounds every read, whatever its
+// header claims.
 QImage takePicture(unsigned char* raw) {
     const std::unique_ptr<unsigned char, FreeBlock> block(raw);
-    if (!block || block.get()[0] != 'B' || block.get()[1] != 'M') {
+    if (!block) {
         return {};
     }
-    const unsigned char* size = block.get() + 2;
-    const quint32 bytes =
-        quint32(size[0]) | quint32(size[1]) << 8 | quint32(size[2]) << 16 | quint32(size[3]) << 24;
-    if (bytes > maxPictureBytes) {
+    QImage picture = plat::readBmp(block.get(), malloc_usable_size(block.get()));
+    if (picture.width() < minPictureSide || picture.height() < minPictureSide) {
         return {};
     }
-    QImage picture;
-    if (!picture.loadFromData(block.get(), static_cast<int>(bytes), "BMP") ||
-        picture.width() < minPictureSide || picture.height() < minPictureSide) {
-        return {};
-    }
-    picture.convertTo(QImage::Format_RGB888);
     return picture;
 }
 
