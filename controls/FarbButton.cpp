@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -421,8 +423,15 @@ void TFarbButton::Paint(QPainter& canvas) {
     dc.setFont(font());
     FBitmap.fill(Qt::white);
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
-    drawOutline(dc, toQColor(blackRing ? clBlack : faceBrush));
+    drawRing(dc, toQColor(blackRing ? clBlack : faceBrush));
     Verlauf(dc, 2, 2, W - 2, H - 1);
+    // The outline touches neither the ring nor the gradient, so it may come
+    // after them; it is drawn in device pixels, so that it stays whole on a
+    // shrunk face.
+    dc.save();
+    dc.resetTransform();
+    drawOutline(dc, FBitmap.size(), std::max(1, static_cast<int>(std::lround(s))));
+    dc.restore();
     drawWords(dc);
     if (Frect && Fdrin && Fenabled) {
         drawHoverFrame(dc);
@@ -437,20 +446,26 @@ void TFarbButton::Paint(QPainter& canvas) {
 }
 
 // The rounded outline with its 5 x 5 corners: the corner pixel and its two
-// neighbours on the edges stay white, the diagonal pixel is outline. Inside
-// it, the ring in the brush colour.
-void TFarbButton::drawOutline(QPainter& dc, const QColor& brush) {
+// neighbours on the edges stay white, the diagonal pixel is outline. On a
+// face of `size` device pixels, t of them for each pixel of the outline.
+void TFarbButton::drawOutline(QPainter& dc, QSize size, int t) {
+    const int W = size.width();
+    const int H = size.height();
+    const QColor pen(Qt::black);
+    dc.fillRect(QRect(2 * t, 0, W - 4 * t, t), pen);
+    dc.fillRect(QRect(2 * t, H - t, W - 4 * t, t), pen);
+    dc.fillRect(QRect(0, 2 * t, t, H - 4 * t), pen);
+    dc.fillRect(QRect(W - t, 2 * t, t, H - 4 * t), pen);
+    for (const QPoint corner :
+         {QPoint(t, t), QPoint(W - 2 * t, t), QPoint(t, H - 2 * t), QPoint(W - 2 * t, H - 2 * t)}) {
+        dc.fillRect(QRect(corner, QSize(t, t)), pen);
+    }
+}
+
+// Inside the outline, the ring in the brush colour.
+void TFarbButton::drawRing(QPainter& dc, const QColor& brush) {
     const int W = width();
     const int H = height();
-    const QColor pen(Qt::black);
-    dc.fillRect(QRect(2, 0, W - 4, 1), pen);
-    dc.fillRect(QRect(2, H - 1, W - 4, 1), pen);
-    dc.fillRect(QRect(0, 2, 1, H - 4), pen);
-    dc.fillRect(QRect(W - 1, 2, 1, H - 4), pen);
-    for (const QPoint corner :
-         {QPoint(1, 1), QPoint(W - 2, 1), QPoint(1, H - 2), QPoint(W - 2, H - 2)}) {
-        dc.fillRect(QRect(corner, QSize(1, 1)), pen);
-    }
     dc.fillRect(QRect(2, 1, W - 4, H - 2), brush);
     dc.fillRect(QRect(1, 2, W - 2, H - 4), brush);
 }

@@ -110,7 +110,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void drawOutline(QPainter& dc, const QColor& brush);
+    void drawOutline(QPainter& dc, QSize size, int t);
+    void drawRing(QPainter& dc, const QColor& brush);
     void drawWords(QPainter& dc);
     void drawHoverFrame(QPainter& dc);
     void makefarbe(plat::TColor c);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <map>
 #include <memory>
@@ -160,8 +161,9 @@ CursorPicture cursor(QStringView name, int side) {
     if (side == cursorSize) {
         return cursor(name);
     }
-    // The hot spot is the centre of its pixel, scaled, then the pixel there.
-    const auto scaled = [side](int v) { return (2 * v + 1) * side / (2 * cursorSize); };
+    const auto scaled = [side](int v) {
+        return static_cast<int>(std::lround(static_cast<double>(v) * side / cursorSize));
+    };
     return {art::drawCursor(entry->name, side).convertToFormat(QImage::Format_ARGB32),
             QPoint(scaled(entry->hotX), scaled(entry->hotY))};
 }

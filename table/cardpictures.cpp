@@ -257,16 +257,18 @@ QImage CardLibrary::holen(QStringView code) {
     return picture;
 }
 
-QImage CardLibrary::askScaled(QStringView code, double s) {
-    if (holkartegross != nullptr) {
-        const QSize size = plat::deviceSize(QSize(cardlib::skaloWidth, cardlib::skaloHeight), s);
-        const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
-        QImage picture = takePicture(holkartegross(text.c_str(), size.width(), size.height()));
-        if (!picture.isNull()) {
-            return picture;
-        }
+QImage CardLibrary::holen(QStringView code, QSize size) const {
+    if (holkartegross == nullptr) {
+        return {};
     }
-    return holen(code);
+    const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
+    return takePicture(holkartegross(text.c_str(), size.width(), size.height()));
+}
+
+QImage CardLibrary::askScaled(QStringView code, double s) {
+    QImage picture =
+        holen(code, plat::deviceSize(QSize(cardlib::skaloWidth, cardlib::skaloHeight), s));
+    return picture.isNull() ? holen(code) : picture;
 }
 
 QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s) {

@@ -64,6 +64,9 @@ public:
     // so no card is ever shown without its face. Null only while no usable
     // library is loaded.
     QImage holen(QStringView code);
+    // The library's picture for a code drawn at the given size, in
+    // Format_RGB888; null when the library draws one size only or gives none.
+    QImage holen(QStringView code, QSize size) const;
 
     // The finished picture of a card element: the library's picture for "01"
     // (r = 0) or for S (r = 1), its corners keyed, resampled to

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -81,6 +82,38 @@ void BM_GameStart_Whole(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * qint64(codes.size()));
 }
 
+// The 52 faces of a game start at faktor 1.5 for a screen of scale s (in
+// hundredths): drawn by the library at s times its size, keyed, and reduced
+// by the exact resampling to the device size of the card.
+void BM_GameStart_AtScale(benchmark::State& state) {
+    const std::vector<QString> codes = faceCodes();
+    const double s = double(state.range(0)) / 100.0;
+    for (auto _ : state) {
+        for (const QString& code : codes) {
+            benchmark::DoNotOptimize(library->bilder(code, 71, 96, 1, 1.5f, s));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(codes.size()));
+}
+
+// The same with Qt's smooth scaling in place of the exact resampling.
+void BM_GameStart_AtScale_QtSmooth(benchmark::State& state) {
+    const std::vector<QString> codes = faceCodes();
+    const double s = double(state.range(0)) / 100.0;
+    const QSize drawn(int(std::lround(cardlib::skaloWidth * s)),
+                      int(std::lround(cardlib::skaloHeight * s)));
+    const QSize face = table::cardPictureSize(71, 96, 1.5f) * s;
+    for (auto _ : state) {
+        for (const QString& code : codes) {
+            QImage picture = library->holen(code, drawn);
+            table::keyCorners(picture);
+            benchmark::DoNotOptimize(
+                picture.scaled(face, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(codes.size()));
+}
+
 // One picture as the library gives it, resampled to the table's size.
 QImage sample() {
     QImage picture = library->holen(u"3C");
@@ -123,6 +156,8 @@ BENCHMARK(BM_GameStart_LibraryCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameStart_CornerFills)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameStart_Resampling)->Apply(factors);
 BENCHMARK(BM_GameStart_Whole)->Apply(factors);
+BENCHMARK(BM_GameStart_AtScale)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameStart_AtScale_QtSmooth)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resample_Exact)->Apply(factors);
 BENCHMARK(BM_Resample_QtSmooth_Rgb888)->Apply(factors);
 BENCHMARK(BM_Resample_QtSmooth_Rgb32)->Apply(factors);

@@ -1,6 +1,7 @@
 #include "resources/art/preview.h"
 
 #include "resources/art/art.h"
+#include "resources/art/icon.h"
 #include "resources/art/paint_tools.h"
 #include "resources/art/wave_file.h"
 #include "resources/catalogue.h"
@@ -55,6 +56,9 @@ std::vector<Item> sheetItems() {
     }
     for (const res::CursorEntry& e : res::cursorTable) {
         items.push_back({nameOf(e.name) + QStringLiteral(" (cursor)"), drawCursor(e.name), true});
+    }
+    for (const int size : res::iconSizes) {
+        items.push_back({QStringLiteral("icon"), drawIcon(size), true});
     }
     return items;
 }

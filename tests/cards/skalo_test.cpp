@@ -206,4 +206,69 @@ TEST_F(Skalo, DrawsTheSamePicturesFromSeveralThreadsAtOnce) {
     }
 }
 
+TEST_F(Skalo, DrawsAnySizeWithinItsLimitsForDenserScreens) {
+    using THOLGROSS = unsigned char* (*)(const char16_t*, int, int);
+    const auto gross = reinterpret_cast<THOLGROSS>(dlsym(direct, "holkartegross"));
+    ASSERT_NE(gross, nullptr);
+    struct Case {
+        int width, height;
+        bool drawn;
+    };
+    for (const Case c :
+         {Case{284, 384, true}, Case{99, 135, true}, Case{2, 2, true}, Case{1, 96, false},
+          Case{71, 0, false}, Case{cardlib::skaloMaxSide + 1, 96, false}}) {
+        unsigned char* block = gross(u"4D", c.width, c.height);
+        EXPECT_EQ(block != nullptr, c.drawn) << c.width << "x" << c.height;
+        if (block != nullptr) {
+            QImage picture;
+            const quint32 bytes = quint32(block[2]) | quint32(block[3]) << 8 |
+                                  quint32(block[4]) << 16 | quint32(block[5]) << 24;
+            EXPECT_TRUE(picture.loadFromData(block, int(bytes), "BMP"));
+            EXPECT_EQ(picture.size(), QSize(c.width, c.height));
+        }
+        std::free(block);
+    }
+    EXPECT_EQ(gross(nullptr, 142, 192), nullptr);
+    EXPECT_EQ(gross(u"5A", 142, 192), nullptr);
+}
+
+TEST_F(Skalo, CardPicturesForADenserScreenAreDrawnAtItsScaleThenReduced) {
+    // At s = 1 nothing changes; at other scales the face has the device size
+    // of the card, its corners keyed, and it is no enlargement of the face
+    // for s = 1 but the library's drawing.
+    EXPECT_EQ(cards.bilder(u"2C", 71, 96, 1, 1.5f, 1.0), cards.bilder(u"2C", 71, 96, 1, 1.5f));
+    const struct {
+        double s;
+        QSize size;
+    } scales[] = {{2.0, {212, 288}}, {1.5, {159, 216}}, {47.0 / 64, {78, 106}}};
+    const QColor key = QColor::fromRgb(table::cornerKeyColour);
+    for (const auto& c : scales) {
+        SCOPED_TRACE(c.s);
+        const QImage face = cards.bilder(u"2C", 71, 96, 1, 1.5f, c.s);
+        ASSERT_EQ(face.size(), c.size);
+        EXPECT_EQ(face.pixelColor(0, face.height() - 1), key);
+        EXPECT_EQ(face.pixelColor(face.width() - 1, 0), key);
+    }
+    // Against the library's drawing at exactly that size, the face made for
+    // the scale is much closer than the s = 1 face enlarged.
+    const QImage twice = cards.bilder(u"2C", 71, 96, 1, 1.5f, 2.0);
+    const QImage enlarged =
+        cards.bilder(u"2C", 71, 96, 1, 1.5f)
+            .scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(twice.format());
+    const QImage direct = cards.holen(u"2C", twice.size());
+    const auto difference = [&direct](const QImage& face) {
+        double sum = 0;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor a = face.pixelColor(x, y), b = direct.pixelColor(x, y);
+                sum += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                       std::abs(a.blue() - b.blue());
+            }
+        }
+        return sum / (3.0 * face.width() * face.height());
+    };
+    EXPECT_LT(2 * difference(twice), difference(enlarged));
+}
+
 } // namespace

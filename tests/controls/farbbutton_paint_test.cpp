@@ -1,4 +1,5 @@
 // The painted face of the colour button, read back pixel by pixel.
+#include "platform/tablescale.h"
 #include "tests/controls/button_fixture.h"
 
 #include <QTest>
@@ -305,6 +306,56 @@ TEST_F(ButtonTest, ShowAccelCharUnderlinesOrDrawsTheAmpersand) {
     EXPECT_LE(withPrefix.left(), plain.left());
     EXPECT_EQ(withPrefix.right(), plain.right());
     EXPECT_GT(withPrefix.bottom(), plain.bottom()) << "the N is underlined";
+}
+
+// The bounding box of a face's text ink (font colour 0xFFFFFE), inside its frame.
+QRect faceInk(const QImage& img) {
+    QRect box;
+    for (int y = 2; y < img.height() - 2; ++y) {
+        for (int x = 2; x < img.width() - 2; ++x) {
+            if (img.pixel(x, y) == rgbOf(0xFFFFFE)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// Under a shrink the face is composed at the pixels it covers: the outline
+// runs along the shrunk edges and the text shrinks with it, as at scale 1.
+TEST(ButtonShrunk, ComposesItsFaceAtTheShrunkSize) {
+    TestWindow window;
+    controls::TFarbButton at1(&window);
+    at1.setBounds(0, 0, 140, 50);
+    at1.setFont(crispFont(20, true));
+    at1.setFontColour(0xFFFFFE);
+    at1.setschrift({QStringLiteral("Abbruch")});
+    window.showAndWait();
+    const QRect ink1 = faceInk(window.shot().copy(0, 0, 140, 50));
+    window.hide();
+
+    plat::setTableShrink(0.5);
+    TestWindow shrunkWindow;
+    controls::TFarbButton half(&shrunkWindow);
+    half.setBounds(0, 0, 140, 50);
+    half.setFont(crispFont(20, true));
+    half.setFontColour(0xFFFFFE);
+    half.setschrift({QStringLiteral("Abbruch")});
+    shrunkWindow.showAndWait();
+    const QImage face = shrunkWindow.shot().copy(0, 0, 70, 25);
+    plat::setTableShrink(1.0);
+
+    EXPECT_EQ(half.faceBitmap().size(), QSize(70, 25));
+    EXPECT_EQ(half.size(), QSize(140, 50)) << "the layout sees the stored size";
+    // The outline: black on the shrunk face's last column and row.
+    EXPECT_EQ(face.pixel(69, 12), qRgb(0, 0, 0));
+    EXPECT_EQ(face.pixel(35, 24), qRgb(0, 0, 0));
+    // The text: half as wide and high as at scale 1, within a few pixels.
+    const QRect ink = faceInk(face);
+    ASSERT_FALSE(ink1.isEmpty());
+    EXPECT_NEAR(ink.width(), ink1.width() / 2.0, 3);
+    EXPECT_NEAR(ink.height(), ink1.height() / 2.0, 3);
+    EXPECT_NEAR(ink.center().x(), 35, 3);
 }
 
 } // namespace

@@ -64,7 +64,8 @@ double matchShare(const QImage& shot, QPoint at, const QImage& picture, bool tra
     return shown == 0 ? 0.0 : double(same) / shown;
 }
 
-// The start button as it paints itself, on a background it never uses.
+// The start button as it paints itself, on a background it never uses, at
+// the shrink set in this process (on a screen of d = 1).
 QImage startButtonFace(const QString& words = QStringLiteral("Start"),
                        plat::TColor colour = 16751001) {
     QWidget parent;
@@ -72,7 +73,7 @@ QImage startButtonFace(const QString& words = QStringLiteral("Start"),
     controls::TFarbButton b(&parent);
     controls::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
                           plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
-    QImage face(140, 50, QImage::Format_RGB32);
+    QImage face(plat::toLogical(QRect(0, 0, 140, 50)).size(), QImage::Format_RGB32);
     face.fill(qRgb(255, 0, 255));
     b.render(&face);
     return face;
@@ -281,6 +282,14 @@ public:
         }
     }
     bool ok() const { return faces_.size() == 52 && !faces_.begin()->second.isNull(); }
+    const QImage& face(const QString& code) const { return faces_.at(code); }
+    // The library's own drawing of a face at exactly that size, its corners
+    // keyed: what a face of that size looks like at its sharpest.
+    QImage drawn(const QString& code, QSize size) {
+        QImage picture = library_.holen(code, size);
+        table::keyCorners(picture);
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
     // The code of the face shown with its top rows at `at`: the one face
     // that matches nearly every pixel; empty when none does.
     QString at(const QImage& shot, QPoint at, int rows) const {
@@ -692,6 +701,158 @@ TEST_F(Play, OnALowScreenTheGameStillPlays) {
     EXPECT_TRUE(pollUntil([&] { return !x->windows(QStringLiteral("Form3")).empty(); }, 10s));
 }
 
+// --- other screens -----------------------------------------------------------
+
+// A card face on screen against the same card drawn directly at that size:
+// the mean absolute difference per colour channel over the card (the keyed
+// corners left out). Lower is sharper; a face enlarged from a smaller one
+// scores far worse.
+double meanDifference(const QImage& shot, QPoint at, const QImage& drawn) {
+    const QRgb key = drawn.pixel(0, drawn.height() - 1);
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb d = drawn.pixel(x, y);
+            if (d == key) {
+                continue;
+            }
+            const QRgb s = pixel(shot, at + QPoint(x, y));
+            sum += std::abs(qRed(s) - qRed(d)) + std::abs(qGreen(s) - qGreen(d)) +
+                   std::abs(qBlue(s) - qBlue(d));
+            n += 3;
+        }
+    }
+    return n == 0 ? 255.0 : sum / n;
+}
+
+// The place within a pixel of `at` where the picture matches the screenshot
+// best (fractional scales round element places to device pixels), and that
+// share.
+std::pair<QPoint, double> bestMatch(const QImage& shot, QPoint at, const QImage& picture,
+                                    bool transparent) {
+    std::pair<QPoint, double> best{at, -1.0};
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const double share = matchShare(shot, at + QPoint(dx, dy), picture, transparent);
+            if (share > best.second) {
+                best = {at + QPoint(dx, dy), share};
+            }
+        }
+    }
+    return best;
+}
+
+// Low work areas at the default factor: the table shrinks until it fits, and
+// everything a game needs shows whole and answers clicks.
+class LowScreen : public Play, public testing::WithParamInterface<QSize> {};
+
+TEST_P(LowScreen, StockAndWasteShowWholeAndBothWaysOfTurningWork) {
+    const QSize screen = GetParam();
+    const QString name = QStringLiteral("low-%1x%2").arg(screen.width()).arg(screen.height());
+    begin(screen, 1.5f, std::nullopt);
+    EXPECT_LT(geo->scale.k, 1.0) << "the table fits unshrunk";
+    const QImage idle = shotWhen(
+        [&](const QImage& s) {
+            return faceShare(s, startRect.topLeft(), startButtonFace()) > 0.97;
+        },
+        10s);
+    EXPECT_GT(faceShare(idle, startRect.topLeft(), startButtonFace()), 0.97) << "Start";
+    save(idle, name + QStringLiteral("-idle"));
+
+    const std::vector<QString> codes = deal();
+    ASSERT_EQ(codes.size(), 28u);
+    save(dealt, name + QStringLiteral("-dealt"));
+    // The stock card shows whole; neither pile place lies under the pyramid.
+    const QString stockTop = faces->at(dealt, geo->stelle(), geo->hochf);
+    ASSERT_FALSE(stockTop.isEmpty()) << "the stock card is not whole";
+    for (const QRect& card : pyramidRects()) {
+        EXPECT_FALSE(card.intersects(geo->card(geo->stelle()))) << "over the stock";
+        EXPECT_FALSE(card.intersects(geo->card(geo->stelle2()))) << "over the waste place";
+    }
+    const QImage abbruch = startButtonFace(QStringLiteral("Abbruch"), 10066431);
+    EXPECT_GT(faceShare(dealt, startRect.topLeft(), abbruch), 0.97) << "Abbruch";
+
+    // A click on the empty waste place turns; so does the arrow.
+    ASSERT_TRUE(turnOne(stockTop)) << "the waste place did not turn";
+    const QString next = faces->at(last, geo->stelle(), geo->hochf);
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_TRUE(turnOne(next, arrow)) << "the arrow did not turn";
+    save(last, name + QStringLiteral("-turned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkAreas, LowScreen,
+                         testing::Values(QSize(1366, 738), QSize(1280, 720), QSize(1024, 600)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
+
+// Dense screens at the desktop's own scale: the table fills the screen as the
+// 1920 x 1080 table fills its own, and faces and pictures are drawn at the
+// screen's resolution, not enlarged.
+struct DenseCase {
+    QSize screen;
+    int dpi;
+};
+
+class DenseScreen : public Play, public testing::WithParamInterface<DenseCase> {};
+
+TEST_P(DenseScreen, TheTableFillsItAsAt1080AndIsDrawnAtItsResolution) {
+    const auto [screen, dpi] = GetParam();
+    const double d = dpi / 96.0;
+    const QString name = QStringLiteral("dense-%1x%2").arg(screen.width()).arg(screen.height());
+    begin(screen, 1.5f, settingsWith("1.5"), dpi);
+    ASSERT_EQ(geo->scale.k, 1.0);
+    const game::TableLayout at1080 = expectedLayout({1920, 1080}, 1.5f);
+    const auto scaled = [d](QPoint p) {
+        return QPoint(int(std::lround(p.x() * d)), int(std::lround(p.y() * d)));
+    };
+
+    // The rules panel and the close button, drawn at their device sizes, stand
+    // at their 1080 places times d.
+    const QImage txt = res::bitmap(u"txt", plat::deviceSize(QSize(629, 630), d));
+    const QImage aus = res::bitmap(u"aus", plat::deviceSize(QSize(40, 40), d));
+    QImage shot = shotWhen(
+        [&](const QImage& s) {
+            return bestMatch(s, scaled(q(at1080.txt).topLeft()), txt, true).second > 0.97;
+        },
+        15s);
+    save(shot, name + QStringLiteral("-idle"));
+    EXPECT_GT(bestMatch(shot, scaled(q(at1080.txt).topLeft()), txt, true).second, 0.97)
+        << "rules panel";
+    EXPECT_GT(bestMatch(shot, scaled(q(at1080.aus).topLeft()), aus, true).second, 0.97)
+        << "close button";
+
+    // The dealt faces are the library's drawings for their device size.
+    const std::vector<QString> codes = deal();
+    ASSERT_EQ(codes.size(), 28u);
+    save(dealt, name + QStringLiteral("-dealt"));
+    const QPoint stock = scaled(q(at1080.stelle));
+    const QString top = faces->at(dealt, stock, geo->hochf);
+    ASSERT_FALSE(top.isEmpty()) << "no face at the stock place";
+
+    // Sharpness: the face on screen against the card drawn directly at its
+    // size, no worse than the 1080 table's face against its own.
+    const QImage face = faces->face(top);
+    const double here = meanDifference(dealt, stock, faces->drawn(top, face.size()));
+    Faces at1(1.5f);
+    const QImage face1 = at1.face(top);
+    const double reference = meanDifference(face1, {0, 0}, at1.drawn(top, face1.size()));
+    const QImage enlarged =
+        face1.scaled(face.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double blurred = meanDifference(enlarged, {0, 0}, faces->drawn(top, face.size()));
+    std::printf("sharpness at %dx%d: %.2f on screen, %.2f at 1080, %.2f enlarged\n", screen.width(),
+                screen.height(), here, reference, blurred);
+    EXPECT_LE(here, reference + 0.05);
+    EXPECT_GT(blurred, here) << "the measure cannot tell an enlarged face";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DenseScreen,
+                         testing::Values(DenseCase{{3840, 2160}, 192},
+                                         DenseCase{{2880, 1620}, 144}),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
+
 // --- The installed game ------------------------------------------------------
 
 // This build installed into a fresh prefix by its own install rules, the
@@ -714,7 +875,17 @@ protected:
                     cmake.exitCode() == 0;
         log = cmake.readAll();
     }
-    static void TearDownTestSuite() { root.reset(); }
+    // Write rights back, so that an ordinary user's run can remove it all.
+    static void TearDownTestSuite() {
+        QDirIterator it(prefix, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        QFile::setPermissions(prefix, QFile::permissions(prefix) | QFile::WriteOwner);
+        while (it.hasNext()) {
+            const QString folder = it.next();
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner);
+        }
+        root.reset();
+    }
     void SetUp() override { ASSERT_TRUE(installed) << log.constData(); }
 
     static QString link() { return prefix + QStringLiteral("/bin/vorlo"); }
@@ -815,10 +986,11 @@ TEST_F(Installed, FromAReadOnlyPrefixTheScoreGoesToTheUsersSettingsFolder) {
     const QStringList before = snapshot();
     begin({1920, 1080}, 1.5f, Installation::Options{.installed = link(), .ordinaryUser = true});
     scoreAKingOrAPair();
+    const QByteArray user = QByteArray(::getpwuid(Installation::ordinaryUid())->pw_name);
     const QString file = install->home() + QStringLiteral("/.config/vorlo/BL13~.ini");
     EXPECT_TRUE(pollUntil([&] { return fileBytes(file).contains("P0="); }, 10s)) << "no score";
     const QByteArray list = fileBytes(file);
-    EXPECT_TRUE(list.contains("N0=nobody...")) << list.constData();
+    EXPECT_TRUE(list.contains("N0=" + user.left(22))) << list.constData();
     EXPECT_FALSE(list.contains("P0=0\n")) << list.constData();
     save(x->screenshot(), QStringLiteral("installed-high-scores"));
 
@@ -833,7 +1005,7 @@ TEST_F(Installed, FromAReadOnlyPrefixTheScoreGoesToTheUsersSettingsFolder) {
     const QByteArray ini = fileBytes(file);
     EXPECT_TRUE(ini.contains("PRZ=1.5")) << ini.constData();
     EXPECT_TRUE(ini.contains("Ton=0")) << ini.constData();
-    EXPECT_TRUE(ini.contains("N0=nobody...")) << ini.constData();
+    EXPECT_TRUE(ini.contains("N0=" + user.left(22))) << ini.constData();
     // The folders made on the way are the user's alone; nothing went into the prefix.
     EXPECT_EQ(modeOf(install->home() + QStringLiteral("/.config")), 0700u);
     EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700u);
@@ -856,7 +1028,7 @@ TEST_F(Installed, TheUsersOwnFileInAReadOnlyInstallIsUsedInPlace) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("; kept\n[Setup]\nPRZ=2.5\nTon=1\n");
     }
-    ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), Installation::ordinaryUid(), -1), 0);
     makeReadOnly(prefix);
     QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     launchTable({1920, 1080}, {.installed = link(), .ordinaryUser = true});

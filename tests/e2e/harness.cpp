@@ -370,6 +370,10 @@ bool giveToNobody(const QString& path) {
 
 } // namespace
 
+uid_t Installation::ordinaryUid() {
+    return geteuid() == 0 ? nobody : geteuid();
+}
+
 Installation::Installation(const Options& options)
     : installed_(options.installed)
     , ordinaryUser_(options.ordinaryUser) {
@@ -444,6 +448,12 @@ QProcess* Installation::start(const QProcessEnvironment& extra) {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     // No sound server: the game stays silent and never waits for audio.
     env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
+    // The screen's scale comes from the display server, as on a desktop, not
+    // from the settings of the test process.
+    for (const char* scaling : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
+                                "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY"}) {
+        env.remove(QString::fromLatin1(scaling));
+    }
     env.insert(extra);
     p->setProcessEnvironment(env);
     p->setProgram(program());

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -126,9 +127,12 @@ public:
         // Runs this installed program where it lies instead of a copy.
         QString installed{};
         // Runs it as the user "nobody", without root's right to write
-        // everywhere; the runs' HOME, and a copy's folder, are theirs.
+        // everywhere; the runs' HOME, and a copy's folder, are theirs. A
+        // test run by an ordinary user runs it as that user.
         bool ordinaryUser = false;
     };
+    // The user of the ordinary-user runs.
+    static uid_t ordinaryUid();
     explicit Installation(const Options& options);
     ~Installation();
     bool ok() const { return ok_; }

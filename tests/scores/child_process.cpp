@@ -35,6 +35,14 @@ int run(const std::function<int()>& step) {
     return child < 0 ? 255 : waitFor(child);
 }
 
+uid_t unprivilegedUser() {
+    return geteuid() == 0 ? nobody : geteuid();
+}
+
+gid_t unprivilegedGroup() {
+    return geteuid() == 0 ? nobody : getegid();
+}
+
 bool becomeUnprivileged() {
     return geteuid() != 0 ||
            (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);

@@ -19,6 +19,10 @@ int runUnprivileged(const std::function<int()>& step);
 // In a child: gives up root (becomes "nobody"); false when that failed.
 // Does nothing for a process that is not root.
 bool becomeUnprivileged();
+// The user the unprivileged steps run as: "nobody" under root, else the
+// user running the tests. Files a test gives to it are theirs to write.
+uid_t unprivilegedUser();
+gid_t unprivilegedGroup();
 
 // Starts `step` in a child and returns at once; the caller kills and reaps it.
 pid_t start(const std::function<void()>& step);

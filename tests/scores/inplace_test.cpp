@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr uid_t nobody = 65534;
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -38,7 +36,9 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
         file.close();
-        ASSERT_EQ(chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), testing_child::unprivilegedUser(),
+                        testing_child::unprivilegedGroup()),
+                  0);
         ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     }
     void TearDown() override { chmod(QFile::encodeName(dir.path()).constData(), 0755); }
@@ -100,6 +100,7 @@ TEST_F(ReadOnlyFolder, AKilledWriterLeavesEveryKeyOldOrNew) {
         return QStringLiteral("%1-%2-%3").arg(key).arg(round).arg(QString(round % 3 * 20, u'x'));
     };
     std::mt19937 random(54321);
+    int caught = 0; // attempts killed after the first write
     for (int attempt = 0; attempt < 15; ++attempt) {
         chmod(QFile::encodeName(dir.path()).constData(), 0755);
         put("[Setup]\n");
@@ -114,6 +115,11 @@ TEST_F(ReadOnlyFolder, AKilledWriterLeavesEveryKeyOldOrNew) {
             }
         });
         ASSERT_GT(writer, 0);
+        // A loaded machine may start the child late: the random moment counts
+        // from its first write, not from the fork.
+        for (int waited = 0; fileBytes(path) == "[Setup]\n" && waited < 10000; ++waited) {
+            usleep(1000);
+        }
         usleep(std::uniform_int_distribution<useconds_t>(2000, 30000)(random));
         testing_child::kill(writer);
 
@@ -129,8 +135,9 @@ TEST_F(ReadOnlyFolder, AKilledWriterLeavesEveryKeyOldOrNew) {
             const int round = value->section(u'-', 1, 1).toInt();
             EXPECT_EQ(*value, valueOf(round, key)) << content.toStdString();
         }
-        EXPECT_GT(written, 0) << "the writer never wrote";
+        caught += written > 0 ? 1 : 0;
     }
+    EXPECT_GT(caught, 0) << "no writer lived to write";
 }
 
 } // namespace

@@ -178,6 +178,9 @@ TEST_F(ProfileFile, WriteFailsWhenThePathIsAFolder) {
 
 TEST_F(ProfileFile, WriteIntoAReadOnlyFolderFailsAndLeavesTheFileWhole) {
     putFile(path, "[Setup]\nTon=1\n");
+    // Read-only itself too: a file the user may write is changed in place
+    // (inplace_test.cpp), also when the tests run as that user.
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     const int result = testing_child::runUnprivileged(
         [&] { return plat::writeString(path, u"Setup", u"Ton", u"0") ? 1 : 0; });

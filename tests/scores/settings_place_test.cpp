@@ -20,8 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr uid_t nobody = 65534;
-
 unsigned modeOf(const QString& path) {
     struct stat info {};
     return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -32,7 +30,10 @@ void setMode(const QString& path, unsigned mode) {
 }
 
 void giveToNobody(const QString& path) {
-    ASSERT_EQ(chown(QFile::encodeName(path).constData(), nobody, nobody), 0) << path.toStdString();
+    ASSERT_EQ(chown(QFile::encodeName(path).constData(), testing_child::unprivilegedUser(),
+                    testing_child::unprivilegedGroup()),
+              0)
+        << path.toStdString();
 }
 
 void put(const QString& path, const QByteArray& bytes) {

@@ -192,6 +192,9 @@ TEST_F(Settings, AFailedWriteReportsThePathAndKeepsTheKeysBeforeIt) {
 
 TEST_F(Settings, AWriteIntoAReadOnlyFolderFailsAndLeavesTheOldFileWhole) {
     put("[Setup]\nPRZ=1,25\nTon=1\n");
+    // Read-only itself too: a file the user may write is changed in place,
+    // also when the tests run as that user.
+    ASSERT_EQ(chmod(QFile::encodeName(bl.BLPath).constData(), 0444), 0);
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
     const int result = testing_child::runUnprivileged([&] {
         try {
