@@ -108,12 +108,13 @@ int main(int argc, char** argv) {
     plat::nameWindowClassInstance("vorlo");
     // What the first frame needs and the window system does not: started
     // now, it is ready by the time the window is built. The environment is
-    // complete by now, as the workers read it.
+    // complete by now, as the workers read it. Reading pictures waits for the
+    // application object, as Qt's image readers look up its plugin paths.
     plat::letIdleWorkersEnd();
-    table::TForm1::readPicturesAhead();
     plat::loadFontConfigurationAhead();
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    table::TForm1::readPicturesAhead();
     plat::fillFontDatabaseAhead(table::TForm1::fontFamilies());
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
     QApplication::setWindowIcon(res::programIcon());

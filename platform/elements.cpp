@@ -227,27 +227,54 @@ void ImageElement::setPicture(const QImage& devicePicture, QSize tableSize) {
     assign(devicePicture, tableSize, true);
 }
 
+const QImage& ImageElement::picture() const {
+    restorePicture();
+    return picture_;
+}
+
+void ImageElement::restorePicture() const {
+    if (!onlyShown_) {
+        return;
+    }
+    onlyShown_ = false;
+    const QImage drawn = shown_.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage picture(drawn.size(), QImage::Format_RGB888);
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        uchar* to = picture.scanLine(y);
+        for (int x = 0; x < drawn.width(); ++x, to += 3) {
+            const QRgb c = qAlpha(from[x]) == 0 ? key_ : from[x];
+            to[0] = uchar(qRed(c));
+            to[1] = uchar(qGreen(c));
+            to[2] = uchar(qBlue(c));
+        }
+    }
+    picture.setDevicePixelRatio(shown_.devicePixelRatio());
+    picture_ = picture;
+}
+
 void ImageElement::assign(const QImage& picture, QSize tableSize, bool deviceMade) {
     picture_ = picture;
+    onlyShown_ = false;
     pictureSize_ = tableSize;
     deviceMade_ = deviceMade;
     rebuild();
-    if (autoSize_ && !picture_.isNull()) {
+    if (autoSize_ && hasPicture()) {
         resize(pictureSize_);
     }
 }
 
 void ImageElement::copyPicture(const ImageElement& other) {
     if (other.deviceMade_) {
-        setPicture(other.picture_, other.pictureSize_);
+        setPicture(other.picture(), other.pictureSize_);
     } else {
-        setPicture(other.picture_);
+        setPicture(other.picture());
     }
 }
 
 void ImageElement::setAutoSize(bool on) {
     autoSize_ = on;
-    if (on && !picture_.isNull()) {
+    if (on && hasPicture()) {
         resize(pictureSize_);
     }
 }
@@ -267,11 +294,17 @@ void ImageElement::setTransparent(bool on) {
 }
 
 void ImageElement::rebuild() {
+    restorePicture();
     if (picture_.isNull()) {
         shown_ = QPixmap();
     } else if (transparent_) {
-        const QRgb key = picture_.pixel(0, picture_.height() - 1);
-        shown_ = QPixmap::fromImage(withoutColour(picture_, key));
+        key_ = picture_.pixel(0, picture_.height() - 1);
+        shown_ = QPixmap::fromImage(withoutColour(picture_, key_));
+        // Only the picture as drawn is kept; see picture().
+        if (picture_.format() == QImage::Format_RGB888 && shown_.hasAlphaChannel()) {
+            picture_ = QImage();
+            onlyShown_ = true;
+        }
     } else {
         shown_ = QPixmap::fromImage(picture_);
     }
@@ -288,7 +321,7 @@ void ImageElement::paintEvent(QPaintEvent*) {
         QPixmap device = shown_;
         device.setDevicePixelRatio(devicePixelRatioF());
         if (stretch_) {
-            const bool exact = picture_.size() == deviceSize(size(), deviceScale(this));
+            const bool exact = shown_.size() == deviceSize(size(), deviceScale(this));
             painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
             painter.drawPixmap(QWidget::rect(), device);
         } else {

@@ -146,7 +146,7 @@ public:
 
     // The picture; a null image shows nothing. In table pixels, one pixel
     // each: at a scale other than 1 it is drawn resampled.
-    const QImage& picture() const { return picture_; }
+    const QImage& picture() const;
     void setPicture(const QImage& picture);
     // A picture made for the screen: its pixels are device pixels, and it
     // stands for tableSize table pixels, so it is drawn one to one wherever
@@ -170,8 +170,15 @@ protected:
 private:
     void assign(const QImage& picture, QSize tableSize, bool deviceMade);
     void rebuild();
+    bool hasPicture() const { return !picture_.isNull() || onlyShown_; }
+    void restorePicture() const;
 
-    QImage picture_;
+    // A transparent 24-bit picture is kept only as drawn, in shown_: its key
+    // colour pixels are the transparent ones, so picture() can give it back
+    // exactly, and does so only when asked.
+    mutable QImage picture_;
+    mutable bool onlyShown_ = false;
+    QRgb key_ = 0;
     QSize pictureSize_;       // in table pixels
     bool deviceMade_ = false; // picture_ holds device pixels
     QPixmap shown_;           // the picture as drawn: with its key colour left out

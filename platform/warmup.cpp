@@ -37,6 +37,9 @@ void fillFontDatabaseAhead(const QStringList& families) {
 }
 
 void letIdleWorkersEnd() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, allocatorArenas);
+#endif
     QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);
 }
 

@@ -19,8 +19,11 @@ void fillFontDatabaseAhead(const QStringList& families);
 
 // The worker threads serve the start-up: once idle for workerIdleLimit ms
 // they end, and what each kept for itself (its stack, its font caches) goes
-// with it.
+// with it. They share a few of the allocator's arenas instead of keeping one
+// each, whose unused remains would stay with the process. Call it before any
+// other thread starts.
 inline constexpr int workerIdleLimit = 500;
+inline constexpr int allocatorArenas = 4;
 void letIdleWorkersEnd();
 
 // Hands memory that the start-up has freed back to the system; called once

@@ -36,8 +36,8 @@ QSize bitmapSize(QStringView name);
 // Starts reading the named pictures on worker threads, so that they are ready
 // when the program first asks for them. The first bitmap() of such a name
 // takes the picture read ahead (waiting for it if need be) instead of reading
-// it again; later calls read it anew. It needs no application object, so it
-// can start before the window system is reached.
+// it again; later calls read it anew. It needs the application object (Qt's
+// image readers look up its plugin paths).
 void readAhead(std::initializer_list<QStringView> names);
 
 // A pointer shape: its 32x32 picture with alpha (QImage::Format_ARGB32) and

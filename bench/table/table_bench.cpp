@@ -1,6 +1,8 @@
 // How long the table takes to paint one frame of a slide: a card moved one
 // step over the dealt pyramid, then the whole window painted off screen, as
-// the window system would ask for the changed region and more.
+// the window system would ask for the changed region and more. And the whole
+// dealt table painted at 1080p and 4K, and the switch of its background
+// between the active and the inactive texture.
 #include "platform/soundplayer.h"
 #include "scores/UnitBL.h"
 #include "table/Unit1.h"
@@ -29,8 +31,8 @@ struct Table {
                                [](QStringView) { return QByteArray(); }};
     table::TForm1 form{1.5f, bl, sounds};
 
-    Table() {
-        form.resize(1920, 1040);
+    explicit Table(QSize size = {1920, 1040}) {
+        form.resize(size);
         // The pyramid as dealt, and the stock.
         for (int i = 0; i < game::cardCount; ++i) {
             const game::Element card = game::cardElement(i);
@@ -76,6 +78,37 @@ void BM_SlideStepRegion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SlideStepRegion)->Unit(benchmark::kMicrosecond);
+
+QSize sizeOf(const benchmark::State& state) {
+    return {int(state.range(0)), int(state.range(1))};
+}
+
+// The whole window of a dealt table, as after an expose or an activation.
+void BM_WholeTable(benchmark::State& state) {
+    Table t(sizeOf(state));
+    QImage frame(t.form.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter p(&frame);
+        t.form.render(&p);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_WholeTable)->Args({1920, 1040})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// Leaving and coming back: the background's texture swapped each way, without
+// the repaint that follows (BM_WholeTable).
+void BM_ActivationChange(benchmark::State& state) {
+    Table t(sizeOf(state));
+    for (auto _ : state) {
+        t.form.mdactivate();
+        t.form.mactivate();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ActivationChange)
+    ->Args({1920, 1040})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -136,6 +136,46 @@ TEST(Image, TransparentLeavesOutTheBottomLeftColour) {
     EXPECT_EQ(shot.pixel(22, 31), qRgb(255, 255, 0));
 }
 
+// A transparent picture is kept only as drawn; what picture() gives back
+// must still be the picture as set, key colour and near-key colours alike,
+// and turning transparency off again must show the key colour.
+TEST(Image, ATransparentPictureIsGivenBackExactlyAsSet) {
+    const QRgb key = qRgb(0, 0, 160);
+    QImage rgb888(6, 4, QImage::Format_RGB888);
+    rgb888.fill(key);
+    rgb888.setPixel(1, 1, qRgb(0, 0, 161)); // one step from the key: opaque
+    rgb888.setPixel(2, 1, qRgb(1, 0, 160));
+    rgb888.setPixel(3, 2, qRgb(250, 240, 230));
+    rgb888.setPixel(5, 0, qRgb(0, 0, 0));
+    QImage rgb32 = rgb888.convertToFormat(QImage::Format_RGB32);
+    for (const QImage& given : {rgb888, rgb32}) {
+        SCOPED_TRACE(given.format());
+        TestWindow window;
+        auto* image = new ImageElement(&window);
+        image->setAutoSize(true);
+        image->setTransparent(true);
+        image->setPicture(given);
+        image->move(20, 30);
+        window.showAndWait();
+        EXPECT_EQ(image->picture(), given);
+        EXPECT_EQ(image->picture().format(), given.format());
+        QImage shot = window.shot();
+        EXPECT_EQ(shot.pixel(20, 30), windowGreen);
+        EXPECT_EQ(shot.pixel(21, 31), qRgb(0, 0, 161));
+        EXPECT_EQ(shot.pixel(22, 31), qRgb(1, 0, 160));
+        EXPECT_EQ(shot.pixel(23, 32), qRgb(250, 240, 230));
+        image->setTransparent(false);
+        shot = window.shot();
+        EXPECT_EQ(shot.pixel(20, 30), key);
+        EXPECT_EQ(image->picture(), given);
+        // Another element takes the picture over as it was set.
+        auto* copy = new ImageElement(&window);
+        image->setTransparent(true);
+        copy->copyPicture(*image);
+        EXPECT_EQ(copy->picture(), given);
+    }
+}
+
 TEST(Image, StretchCoversTheElementUnstretchedKeepsPictureSize) {
     TestWindow window;
     auto* image = new ImageElement(&window);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
     std::vector<SoundCall> sounds;
     std::map<std::string, std::uint64_t> soundLength{{"click", 40}, {"arrow", 60}, {"ut", 300}};
     bool quitting = false;
+    // Entering a score fails as a failed write of the list does: it throws.
+    bool entryFails = false;
     // Runs inside a sound played to its end, as if events came in meanwhile.
     std::function<void(const std::string& name)> whileSoundPlays;
     int kursorCalls = 0;
@@ -115,7 +118,11 @@ public:
     void kursor() override { ++kursorCalls; }
     void showForm3() override { form3Shown = true; }
     void closeForm3() override { form3Shown = false; }
-    void BLEintragen(const std::string& usr, int pu) override { entries.emplace_back(usr, pu); }
+    void BLEintragen(const std::string& usr, int pu) override {
+        entries.emplace_back(usr, pu);
+        if (entryFails)
+            throw std::runtime_error("the list cannot be written");
+    }
 
 private:
     struct TimerState {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace gametest {
@@ -275,6 +276,22 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
         EXPECT_EQ(traces(tb), afterNewDeal);
         EXPECT_EQ(tb.check(), "");
     }
+}
+
+// A failed write of the list ends the end of the game where it happens; the
+// action that ended the game still gives the table back.
+TEST(Lifecycle, AFailedEntryAtTheEndOfATurnStillEndsTheAction) {
+    Table tb;
+    tb.start();
+    while (tb.g.aoil.size() > 1)
+        tb.turn();
+    tb.t.entryFails = true;
+    EXPECT_THROW(tb.turn(), std::runtime_error); // the last card, no redeal: the game ends
+    EXPECT_TRUE(tb.g.ende);
+    EXPECT_EQ(tb.t.entries.size(), 1u);
+    EXPECT_FALSE(tb.g.akt);
+    EXPECT_EQ(tb.t.screenCursor, game::noCursor);
+    EXPECT_NE(tb.t.startWords, "Spiel-Ende") << "the rest of the end is skipped";
 }
 
 TEST(Lifecycle, StartPressesAreNeverBlocked) {

@@ -6,6 +6,7 @@
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/soundplayer.h"
+#include "platform/tablescale.h"
 #include "resources/resources.h"
 #include "scores/UnitBL.h"
 #include "table/Unit1.h"
@@ -547,6 +548,55 @@ TEST(NoticeDialog, ShowsTheLibraryNoticeCentredAtItsPictureSize) {
     EXPECT_TRUE(ended);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(notice.pos(), QPoint((screen.width() - 335) / 2, (screen.height() - 200) / 2));
+}
+
+// The same window on a work area it must shrink to fit: laid out in table
+// pixels for the virtual work area, each widget at its rectangle times k, and
+// pointer input mapped back.
+class ShrunkMainWindow : public MainWindow {
+protected:
+    void SetUp() override {
+        plat::setTableShrink(k);
+        MainWindow::SetUp();
+    }
+    void TearDown() override {
+        MainWindow::TearDown();
+        plat::setTableShrink(1.0);
+    }
+    static constexpr double k = 0.75;
+};
+
+TEST_F(ShrunkMainWindow, LaysOutTheVirtualWorkAreaAndPlacesWidgetsTimesK) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->geometry(), work) << "the window still covers the work area";
+    const int W = plat::toTable(work.width());
+    const int H = plat::toTable(work.height());
+    EXPECT_EQ(form->clientWidth(), W);
+    const game::TableLayout l = game::layOut(W, H, faktor);
+    const std::pair<plat::Element*, game::Rect> placed[] = {
+        {form->aus, l.aus},     {form->obenm, l.obenm}, {form->brett, l.brett},
+        {form->pfeil, l.pfeil}, {form->start, l.start}, {form->txt, l.txt}};
+    for (const auto& [e, r] : placed) {
+        const QRect table(r.left, r.top, r.width, r.height);
+        EXPECT_EQ(e->geometry(), table) << e->objectName().toStdString();
+        EXPECT_EQ(e->QWidget::geometry(), plat::toLogical(table));
+    }
+    EXPECT_EQ(form->Image1->geometry(), QRect(0, 0, W, H));
+}
+
+TEST_F(ShrunkMainWindow, APressLandsOnTheElementUnderItsShrunkWidget) {
+    showAndSettle();
+    const QRect lsp = form->lsp->QWidget::geometry();
+    // Just left of the loudspeaker's widget: the title strip, no switch.
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, lsp.topLeft() + QPoint(-1, 5));
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, lsp.topLeft() + QPoint(-1, 5));
+    EXPECT_TRUE(bl->BLTon);
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, lsp.topLeft() + QPoint(1, 5));
+    EXPECT_FALSE(bl->BLTon);
+    // Pressed, it moves one table pixel, as at scale 1.
+    EXPECT_EQ(form->lsp->geometry().topLeft(), QPoint(form->lsp->x(), 11));
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, lsp.topLeft() + QPoint(1, 5));
+    EXPECT_EQ(form->lsp->y(), 10);
 }
 
 } // namespace
