@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     table::TForm1::readPicturesAhead();
+    res::readProgramIconAhead();
     plat::fillFontDatabaseAhead(table::TForm1::fontFamilies());
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
     QApplication::setWindowIcon(res::programIcon());

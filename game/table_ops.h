@@ -91,6 +91,10 @@ public:
     virtual void setVisible(Element e, bool shown) = 0;
     // Afterwards e lies above all its siblings and receives the mouse there.
     virtual void bringToFront(Element e) = 0;
+    // The element's place in the stacking order: of two elements the one with
+    // the higher number lies above. Only the order of the numbers means
+    // anything.
+    virtual int stackOrder(Element e) const = 0;
     // The element's own pointer id (99 or 100; 98 is never given to one).
     virtual int cursor(Element e) const = 0;
     virtual void setCursor(Element e, int id) = 0;

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QMessageBox>
+#include <QThreadPool>
 #include <cstdio>
 #include <stdexcept>
 
@@ -11,6 +12,10 @@ Application::Application(int& argc, char** argv)
     , reporter_([](const QString& text) {
         QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
     }) {}
+
+Application::~Application() {
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

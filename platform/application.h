@@ -16,6 +16,10 @@ public:
     using ErrorReporter = std::function<void(const QString& text)>;
 
     Application(int& argc, char** argv);
+    // Waits for the jobs still running on the worker threads: they may use
+    // the application (image plugins, library paths), which is taken apart
+    // right after this.
+    ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

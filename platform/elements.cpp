@@ -1,5 +1,6 @@
 #include "platform/elements.h"
 
+#include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/gdi.h"
 #include "platform/tablescale.h"
@@ -13,6 +14,17 @@
 #include <cmath>
 
 namespace plat {
+namespace {
+
+// An error that a handler throws (a failed settings write) ends the event
+// being handled, and is reported here, before it leaves our own code: Qt's
+// event delivery is not built to be unwound by an exception and leaks what
+// it holds when one passes through.
+void guarded(const std::function<void()>& handling) {
+    Application::guarded(handling);
+}
+
+} // namespace
 
 // --- Element ----------------------------------------------------------------
 
@@ -111,52 +123,60 @@ bool Element::DialogChar(QChar) {
 }
 
 void Element::mousePressEvent(QMouseEvent* event) {
-    pressHeld_ = true;
-    if (event->button() == Qt::LeftButton) {
-        clickPending_ = true;
-    }
-    const QPoint p = tablePoint(event->position());
-    MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    guarded([&] {
+        pressHeld_ = true;
+        if (event->button() == Qt::LeftButton) {
+            clickPending_ = true;
+        }
+        const QPoint p = tablePoint(event->position());
+        MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    });
 }
 
 void Element::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click: the double click takes the place
-    // of the click at its release. Qt delivers it instead of the press, or
-    // on some platforms right after it.
-    if (event->button() == Qt::LeftButton) {
-        clickPending_ = false;
-        DblClick();
-    }
-    if (!pressHeld_) {
-        pressHeld_ = true;
-        const QPoint p = tablePoint(event->position());
-        MouseDown(event->button(), event->modifiers(), p.x(), p.y());
-    }
+    guarded([&] {
+        // The second press of a double click: the double click takes the
+        // place of the click at its release. Qt delivers it instead of the
+        // press, or on some platforms right after it.
+        if (event->button() == Qt::LeftButton) {
+            clickPending_ = false;
+            DblClick();
+        }
+        if (!pressHeld_) {
+            pressHeld_ = true;
+            const QPoint p = tablePoint(event->position());
+            MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+        }
+    });
 }
 
 void Element::mouseReleaseEvent(QMouseEvent* event) {
-    pressHeld_ = false;
-    const QPoint p = tablePoint(event->position());
-    if (event->button() == Qt::LeftButton && clickPending_) {
-        clickPending_ = false;
-        if (rect().contains(p)) {
-            Click();
+    guarded([&] {
+        pressHeld_ = false;
+        const QPoint p = tablePoint(event->position());
+        if (event->button() == Qt::LeftButton && clickPending_) {
+            clickPending_ = false;
+            if (rect().contains(p)) {
+                Click();
+            }
         }
-    }
-    MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+        MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+    });
 }
 
 void Element::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = tablePoint(event->position());
-    MouseMove(event->modifiers(), p.x(), p.y());
+    guarded([&] {
+        const QPoint p = tablePoint(event->position());
+        MouseMove(event->modifiers(), p.x(), p.y());
+    });
 }
 
 void Element::enterEvent(QEnterEvent*) {
-    MouseEnter();
+    guarded([&] { MouseEnter(); });
 }
 
 void Element::leaveEvent(QEvent*) {
-    MouseLeave();
+    guarded([&] { MouseLeave(); });
 }
 
 void Element::resizeEvent(QResizeEvent* event) {
@@ -437,7 +457,7 @@ Timer::Timer(QObject* parent)
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (onTimer) {
-            onTimer(this);
+            guarded([this] { onTimer(this); });
         }
     });
 }

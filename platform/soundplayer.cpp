@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 
@@ -425,9 +426,15 @@ SoundPlayer::~SoundPlayer() {
         Qt::QueuedConnection);
     if (thread_->wait(QDeadlineTimer(shutdownLimit))) {
         delete thread_;
+        return;
     }
     // Otherwise the audio library hangs on that thread: it is left behind
-    // rather than holding up the end of the program.
+    // rather than holding up the end of the program. Neither it nor its
+    // engine can be freed while the library holds it, so the process keeps
+    // both to its end (should the library let go, the engine still goes with
+    // the thread's end).
+    static auto* const leftBehind = new std::vector<std::pair<QThread*, QObject*>>;
+    leftBehind->emplace_back(thread_, engine_);
 }
 
 bool SoundPlayer::usable() const {

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 // Defined by the resource compiler in the compiled vorlo_res.qrc. Calling it
 // also makes the linker keep that object when this library is linked
@@ -188,10 +190,57 @@ QImage programIconPicture(int size) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QIcon programIcon() {
-    QIcon icon;
+namespace {
+
+std::vector<QImage> readIconPictures() {
+    std::vector<QImage> pictures;
     for (const int size : iconSizes) {
-        icon.addPixmap(QPixmap::fromImage(programIconPicture(size)));
+        pictures.push_back(programIconPicture(size));
+    }
+    return pictures;
+}
+
+// The icon's pictures being read ahead: as with the other pictures,
+// whoever comes first reads them.
+struct IconAhead {
+    std::atomic<bool> claimed = false;
+    std::promise<std::vector<QImage>> promise;
+    std::shared_future<std::vector<QImage>> result = promise.get_future().share();
+
+    void read() {
+        if (!claimed.exchange(true)) {
+            promise.set_value(readIconPictures());
+        }
+    }
+};
+
+std::mutex iconMutex;
+std::shared_ptr<IconAhead> iconAhead; // taken by the next programIcon()
+
+} // namespace
+
+void readProgramIconAhead() {
+    const std::lock_guard lock(iconMutex);
+    if (iconAhead) {
+        return;
+    }
+    iconAhead = std::make_shared<IconAhead>();
+    QThreadPool::globalInstance()->start([ahead = iconAhead] { ahead->read(); });
+}
+
+QIcon programIcon() {
+    std::shared_ptr<IconAhead> ahead;
+    {
+        const std::lock_guard lock(iconMutex);
+        ahead = std::exchange(iconAhead, nullptr);
+    }
+    if (ahead) {
+        ahead->read();
+    }
+    // Pixmaps are made here, on the GUI thread; only the pictures come ahead.
+    QIcon icon;
+    for (const QImage& picture : ahead ? ahead->result.get() : readIconPictures()) {
+        icon.addPixmap(QPixmap::fromImage(picture));
     }
     return icon;
 }

@@ -31,8 +31,9 @@ export QT_QPA_PLATFORM=offscreen
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 # The end-to-end tests drive real windows against the clock: they run one at
 # a time, after the rest, so that no other test starves them of processor time.
+# The monkey (label soak) runs only on the sanitizer build, at the end.
 run_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE e2e
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE 'e2e|soak'
     ctest --test-dir "$1" --output-on-failure --timeout "$2" -L e2e
 }
 
@@ -57,8 +58,13 @@ else
     rm -rf "$found"
 fi
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leak checking is on; tests/lsan.supp names the few blocks that Qt and the
+# system libraries leave behind by themselves.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
 run_tests build-asan 900
+# Three minutes of random real input on the real window, with a fixed seed.
+ctest --test-dir build-asan --output-on-failure -L soak
 

@@ -331,11 +331,11 @@ void TForm1::FormCreate() {
     usr_ = plat::userName();
     hints = new plat::HintTracker(this);
     connect(hints, &plat::HintTracker::hintChanged, this, &TForm1::DisplayHint);
-    rules = std::make_unique<game::Spiel>(
+    rules.reset(std::make_unique<game::Spiel>(
         *this, faktor_, usr_.toStdString(),
         [engine = std::mt19937(std::random_device{}())](int n) mutable {
             return std::uniform_int_distribution<int>(0, n - 1)(engine);
-        });
+        }));
     followActivation();
     rck = new plat::ImageElement(this);
     rck->setAutoSize(true);
@@ -362,6 +362,7 @@ void TForm1::FormCreate() {
     connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, this,
             &TForm1::WMDisplayChange);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::WMDisplayChange);
+    rules.afterUse = [this] { checkRules(); };
 }
 
 void TForm1::followActivation() {
@@ -459,6 +460,7 @@ void TForm1::createCards() {
 }
 
 TForm1::~TForm1() {
+    rules.afterUse = nullptr; // the table is taken apart from here on
     // FormDestroy. A failed settings write is shown and skips the rest, as
     // the program still ends.
     const bool written = plat::Application::guarded([this] { bl.BLSchreiben(faktor_); });
@@ -530,7 +532,7 @@ void TForm1::FormResize() {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
-    if (Image1 != nullptr && rules != nullptr) {
+    if (Image1 != nullptr && rules) {
         Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
         tileBackground(texture);
     }

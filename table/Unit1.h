@@ -10,6 +10,7 @@
 #include "platform/elements.h"
 #include "platform/tiled_image.h"
 #include "table/cardpictures.h"
+#include "table/checked_rules.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -145,6 +146,7 @@ public:
     bool visible(game::Element e) const override;
     void setVisible(game::Element e, bool shown) override;
     void bringToFront(game::Element e) override;
+    int stackOrder(game::Element e) const override;
     int cursor(game::Element e) const override;
     void setCursor(game::Element e, int id) override;
     int tag(game::Element e) const override;
@@ -203,6 +205,9 @@ private:
     void tileBackground(const char* name);
     // The client area in table pixels: the logical size divided by k.
     QSize tableClientSize() const;
+    // The whole-state check of the table; aborts with the table printed when
+    // it fails. Strict only at rest outside every pumped wait.
+    void checkRules() const;
     plat::LabelElement* labelOf(game::Element e) const;
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 
@@ -218,7 +223,8 @@ private:
     CardLibrary cards;
     std::unique_ptr<plat::Cursors> cursors;
     plat::HintTracker* hints = nullptr;
-    std::unique_ptr<game::Spiel> rules;
+    table::CheckedRules rules;
+    int pumpDepth = 0;                   // pumped waits now on the stack
     std::map<QString, QPixmap> textures; // "hig" and "grau", read at first use
     // "hig" until the application has really been deactivated.
     const char* texture = "hig";

@@ -1,5 +1,6 @@
 // The main window as the rules see it: game::TableOps on the real elements.
 #include "controls/FarbButton.h"
+#include "game/table_check.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/tablescale.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace table {
 
@@ -94,6 +97,10 @@ void TForm1::setVisible(Element e, bool shown) {
 void TForm1::bringToFront(Element e) {
     element(e)->raise();
 }
+int TForm1::stackOrder(Element e) const {
+    // Raising a child moves it to the end of its parent's list of children.
+    return static_cast<int>(children().indexOf(element(e)));
+}
 int TForm1::cursor(Element e) const {
     return element(e)->cursorId();
 }
@@ -157,11 +164,32 @@ void TForm1::pumpUntil(std::uint64_t deadline, const std::function<bool()>& stop
     constexpr std::uint64_t slice = 3'600'000;
     bool stopped = false;
     const auto stopNow = [&] { return stopped = ending || (stop && stop()); };
+    ++pumpDepth;
     do {
         const std::uint64_t now = tickCount();
         const std::uint64_t left = deadline > now ? std::min(deadline - now, slice) : 0;
         plat::pumpFor(std::chrono::milliseconds(static_cast<std::int64_t>(left)), stopNow);
     } while (!stopped && tickCount() < deadline && !QCoreApplication::closingDown());
+    --pumpDepth;
+#ifdef VORLO_CHECK_STATE
+    checkRules();
+#endif
+}
+
+void TForm1::checkRules() const {
+    if (ending || !rules) {
+        return;
+    }
+    const game::Spiel& g = *rules;
+    const bool strict = pumpDepth == 0 && game::atRest(g);
+    const std::string failure = game::checkTable(g, strict);
+    if (failure.empty()) {
+        return;
+    }
+    std::fprintf(stderr, "Vorlo: broken table state (%s): %s\n%s",
+                 strict ? "at rest" : "in an action", failure.c_str(),
+                 game::describeTable(g).c_str());
+    std::abort();
 }
 
 bool TForm1::terminating() const {

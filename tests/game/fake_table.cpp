@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 namespace gametest {
@@ -215,117 +214,6 @@ void FakeTable::clickElement(Element e) {
 }
 void FakeTable::doubleClickElement(Element e) {
     doubleClick(centre(e));
-}
-
-// --- whole-state check -------------------------------------------------------
-
-namespace {
-
-// For every slot the (up to two) slots of the row below that lie on it.
-const std::array<std::array<int, 2>, game::pyramidCards>& coveredBy() {
-    static const auto table = [] {
-        std::array<std::array<int, 2>, game::pyramidCards> t{};
-        for (auto& pair : t)
-            pair = {-1, -1};
-        for (int below = 0; below < game::pyramidCards; ++below) {
-            const game::Links l = game::coverLinks(below);
-            for (const int s : {l.lks, l.rts})
-                if (s >= 0)
-                    t[static_cast<std::size_t>(s)][t[static_cast<std::size_t>(s)][0] < 0 ? 0 : 1] =
-                        below;
-        }
-        return t;
-    }();
-    return table;
-}
-
-} // namespace
-
-std::string checkTable(const game::Spiel& g, const FakeTable& t, bool strict) {
-    std::ostringstream err;
-    std::array<int, game::cardCount> seen{};
-    for (int i = 0; i < game::cardCount; ++i) {
-        const Element e = g.karte[static_cast<std::size_t>(i)];
-        if (!game::isCard(e) || seen[static_cast<std::size_t>(game::cardNumber(e))]++)
-            err << "karte is no permutation at " << i << "; ";
-        else if (g.lage(e) != i)
-            err << "deal position of element " << game::cardNumber(e) << " wrong; ";
-    }
-    // A redeal copies the waste onto the stock before it empties the waste,
-    // so only a table at rest keeps each card in one list.
-    std::array<int, game::cardCount> inList{};
-    for (const auto* list : {&g.aoil, &g.aoir}) {
-        std::array<int, game::cardCount> once{};
-        for (const Element e : *list) {
-            const auto n = static_cast<std::size_t>(game::cardNumber(e));
-            if (!game::isCard(e) || once[n]++)
-                err << "card twice in one list; ";
-            else if (inList[n]++ && strict)
-                err << "card in both lists; ";
-        }
-    }
-    if (g.pu < 0)
-        err << "score below 0; ";
-    if (g.da > 3)
-        err << "da " << int(g.da) << "; ";
-    if (!strict)
-        return err.str();
-
-    const int w = t.clientWidth();
-    const auto& geo = g.geometrie();
-    std::array<bool, game::pyramidCards> liegt{}; // slot still holds its card
-    int remaining = 0;
-    for (int pos = 0; pos < game::cardCount; ++pos) {
-        const Element e = g.karte[static_cast<std::size_t>(pos)];
-        const int n = game::cardNumber(e);
-        const bool offScreen = t.left(e) == -g.breitf || t.left(e) == w;
-        if (pos < game::pyramidCards) {
-            const Point at = geo.slot(pos, w);
-            if (t.left(e) == at.x && t.top(e) == at.y) {
-                liegt[static_cast<std::size_t>(pos)] = true;
-                ++remaining;
-            } else if (!offScreen || t.top(e) != at.y) {
-                err << "pyramid card " << pos << " neither in place nor removed; ";
-            }
-            if (inList[static_cast<std::size_t>(n)])
-                err << "pyramid card " << pos << " on a pile list; ";
-        } else {
-            const bool onStock = t.left(e) == g.stelle.x && t.top(e) == g.stelle.y;
-            const bool onWaste = t.left(e) == g.stelle2.x && t.top(e) == g.stelle2.y;
-            const bool listed = inList[static_cast<std::size_t>(n)] != 0;
-            const bool inStock = std::find(g.aoil.begin(), g.aoil.end(), e) != g.aoil.end();
-            if (listed && inStock != onStock)
-                err << "stock list and place disagree for position " << pos << "; ";
-            if (listed && !inStock && !onWaste)
-                err << "waste card " << pos << " not on the waste place; ";
-            if (!listed && !(offScreen && t.top(e) == g.stelle.y))
-                err << "pile card " << pos << " neither on a pile nor removed; ";
-        }
-    }
-    if (remaining != g.rest)
-        err << "rest " << g.rest << " but " << remaining << " pyramid cards lie; ";
-    for (int s = 0; s < game::pyramidCards; ++s) {
-        if (!liegt[static_cast<std::size_t>(s)])
-            continue;
-        int covering = 0;
-        for (const int below : coveredBy()[static_cast<std::size_t>(s)])
-            covering += below >= 0 && liegt[static_cast<std::size_t>(below)];
-        const Element e = g.karte[static_cast<std::size_t>(s)];
-        const auto& rec = g.kart[static_cast<std::size_t>(t.tag(e))];
-        if (rec.gsp != covering)
-            err << "gsp of slot " << s << " is " << int(rec.gsp) << ", covered by " << covering
-                << "; ";
-        if (g.lauf && t.cursor(e) != (covering == 0 ? game::clickCursor : game::idleCursor))
-            err << "cursor of slot " << s << " wrong; ";
-    }
-    for (const auto* list : {&g.aoil, &g.aoir})
-        for (std::size_t i = 1; i < list->size(); ++i)
-            if (t.zIndex((*list)[i - 1]) > t.zIndex((*list)[i]))
-                err << "pile list out of z-order; ";
-    if (g.lauf && t.visible(Element::pfeil) != !g.aoil.empty())
-        err << "turn arrow shown " << t.visible(Element::pfeil) << " with stock of "
-            << g.aoil.size() << "; ";
-    return err.str();
 }
 
 } // namespace gametest

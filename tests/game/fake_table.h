@@ -95,6 +95,7 @@ public:
     bool visible(Element e) const override { return el(e).visible; }
     void setVisible(Element e, bool shown) override { els_[idx(e)].visible = shown; }
     void bringToFront(Element e) override;
+    int stackOrder(Element e) const override { return zIndex(e); }
     int cursor(Element e) const override { return el(e).cursor; }
     void setCursor(Element e, int id) override { els_[idx(e)].cursor = id; }
     int tag(Element e) const override { return el(e).tag; }
@@ -150,10 +151,5 @@ private:
     int depth_ = 0;
     game::Spiel* game_ = nullptr;
 };
-
-// Whole-state check of a table at rest; returns what is wrong, or "".
-// strict: no action is running and the game is on (every card must lie
-// where the lists and counts say).
-std::string checkTable(const game::Spiel& g, const FakeTable& t, bool strict);
 
 } // namespace gametest

@@ -40,8 +40,8 @@ TEST(Randomised, EveryEventLeavesAConsistentTable) {
         tb.t.afterEvent = [&](bool topLevel) {
             if (!failure.empty())
                 return;
-            const bool strict = topLevel && tb.g.lauf && !tb.g.akt && tb.g.Fertig;
-            failure = checkTable(tb.g, tb.t, strict);
+            const bool strict = topLevel && game::atRest(tb.g);
+            failure = game::checkTable(tb.g, strict);
             if (tb.t.entries.size() > tb.g.spielNummer())
                 failure += "more scores entered than games played; ";
         };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/spiel.h"
+#include "game/table_check.h"
 #include "tests/game/fake_table.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ struct Table {
     void click(int pos) { t.clickElement(at(pos)); }
     void turn() { t.clickElement(Element::pfeil); }
     void redeal() { t.clickElement(Element::pfeil2); }
-    std::string check() const { return checkTable(g, t, true); }
+    std::string check() const { return game::checkTable(g, true); }
 
     FakeTable t;
     game::Spiel g;

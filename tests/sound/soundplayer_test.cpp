@@ -200,8 +200,9 @@ TEST(SoundPlayerWithoutDevice, AStalledDeviceReleasesASyncCallerAfterTheSoundsLe
 }
 
 TEST(SoundPlayerWithoutDevice, AnOutputHangingInTheAudioLibraryHoldsNoCaller) {
-    // Outlives the player's thread, which is left behind while it hangs.
-    auto* device = new fakeaudio::Device({.hangOnOpen = true});
+    // Outlives the player's thread, which is left behind while it hangs: the
+    // process keeps it to its end, as the player keeps that thread.
+    static auto* const device = new fakeaudio::Device({.hangOnOpen = true});
     auto player = std::make_unique<SoundPlayer>(device->output());
     const auto longClip = clip16(8000, 80000); // ten seconds
     const auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,44 @@
+// Pictures read ahead on worker threads: the program gets the same picture
+// as one read when asked, once from the read-ahead and afterwards anew.
+#include "resources/resources.h"
+
+#include <QIcon>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ReadAhead, GivesTheSamePicturesAsReadingThemWhenAsked) {
+    const char16_t* names[] = {u"txt", u"hig", u"rahmen", u"aus"};
+    std::vector<QImage> direct;
+    for (const char16_t* name : names) {
+        direct.push_back(res::bitmap(QStringView(name)));
+        ASSERT_FALSE(direct.back().isNull());
+    }
+    // Asked for at once (perhaps before a worker began) and after they are done.
+    for (const bool waitForWorkers : {false, true}) {
+        SCOPED_TRACE(waitForWorkers ? "after the workers" : "at once");
+        res::readAhead({u"txt", u"hig", u"RAHMEN", u"aus", u"aus", u"no such picture"});
+        if (waitForWorkers) {
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        for (size_t i = 0; i < std::size(names); ++i) {
+            EXPECT_EQ(res::bitmap(QStringView(names[i])), direct[i]) << i;
+            EXPECT_EQ(res::bitmap(QStringView(names[i])), direct[i]) << i << ", again";
+        }
+    }
+    EXPECT_TRUE(res::bitmap(u"no such picture").isNull());
+}
+
+TEST(ReadAhead, TheIconReadAheadHasEverySize) {
+    const QIcon direct = res::programIcon();
+    res::readProgramIconAhead();
+    const QIcon ahead = res::programIcon();
+    ASSERT_EQ(ahead.availableSizes(), direct.availableSizes());
+    for (const QSize size : direct.availableSizes()) {
+        EXPECT_EQ(ahead.pixmap(size).toImage(), direct.pixmap(size).toImage()) << size.width();
+    }
+}
+
+} // namespace
