@@ -95,7 +95,11 @@ protected:
 private:
     void followOwnerState() {
         if (!owner_->isMinimized()) {
-            showAgain();
+            // Under Wayland this is only Qt taking the minimised state back
+            // (see compositorPlacesWindows); activation tells the return.
+            if (!compositorPlacesWindows()) {
+                showAgain();
+            }
         } else if (owned_->isVisible()) {
             hiddenWithOwner_ = true;
             owned_->hide();

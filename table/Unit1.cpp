@@ -668,7 +668,10 @@ void TForm1::myrestore() {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) {
+    // Wayland tells no client that it is minimised or restored, and Qt takes
+    // a minimised state back with the compositor's next configure: there the
+    // table comes back through activation alone.
+    if (event->type() == QEvent::WindowStateChange && !plat::compositorPlacesWindows()) {
         const bool nowMinimised = isMinimized();
         if (minimised && !nowMinimised) {
             myrestore();

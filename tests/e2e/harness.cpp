@@ -303,6 +303,61 @@ Desktop::~Desktop() {
     }
 }
 
+// --- Wayland compositor ------------------------------------------------------
+
+Compositor::Compositor(int width, int height) {
+    if (!runtime_.isValid()) {
+        return;
+    }
+    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DISPLAY"));
+    weston_.setProcessEnvironment(env);
+    weston_.setProcessChannelMode(QProcess::MergedChannels);
+    weston_.setStandardOutputFile(runtime_.filePath(QStringLiteral("weston.log")));
+    weston_.start(QStringLiteral("weston"),
+                  {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
+                   QStringLiteral("--width=%1").arg(width),
+                   QStringLiteral("--height=%1").arg(height), QStringLiteral("--socket=vorlo-test"),
+                   QStringLiteral("--idle-time=0"), QStringLiteral("--debug")});
+    const QString path = runtime_.filePath(QStringLiteral("vorlo-test"));
+    if (weston_.waitForStarted(5000) && pollUntil([&] { return QFileInfo::exists(path); }, 15s) &&
+        screenshot().width() == width) {
+        socket_ = path;
+    }
+}
+
+Compositor::~Compositor() {
+    weston_.terminate();
+    if (!weston_.waitForFinished(5000)) {
+        weston_.kill();
+        weston_.waitForFinished(5000);
+    }
+}
+
+QImage Compositor::screenshot() const {
+    QTemporaryDir out;
+    QProcess shooter;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("vorlo-test"));
+    shooter.setProcessEnvironment(env);
+    shooter.setWorkingDirectory(out.path());
+    shooter.start(QStringLiteral("weston-screenshooter"), {});
+    if (!shooter.waitForFinished(10000)) {
+        shooter.kill();
+        shooter.waitForFinished(2000);
+        return {};
+    }
+    const QStringList shots = QDir(out.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    if (shots.isEmpty()) {
+        return {};
+    }
+    return QImage(QDir(out.path()).filePath(shots.front())).convertToFormat(QImage::Format_RGB32);
+}
+
 // --- installation ------------------------------------------------------------
 
 namespace {

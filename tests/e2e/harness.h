@@ -95,6 +95,28 @@ private:
     QRect workArea_;
 };
 
+// A Wayland compositor with no screen of its own: weston's headless backend
+// with an output of the given size, drawn in software so that its debug
+// screenshooter can read it back. Its desktop shell puts a panel at the top.
+class Compositor {
+public:
+    Compositor(int width, int height);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    bool running() const { return !socket_.isEmpty(); }
+    // The full path of its socket, usable as WAYLAND_DISPLAY.
+    const QString& socket() const { return socket_; }
+    // The whole output; a null image when it could not be taken.
+    QImage screenshot() const;
+
+private:
+    QTemporaryDir runtime_;
+    QProcess weston_;
+    QString socket_;
+};
+
 // The program copied into a fresh folder, with or without its card library
 // and settings file, or a program installed elsewhere, and the runs of it.
 class Installation {

@@ -127,6 +127,28 @@ TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST(SingleInstance, ARegularEndRemovesBothFilesAndTheNextStartIsAFirstStart) {
+    const QString name = uniqueName();
+    QString lock, socket;
+    {
+        plat::SingleInstance first(name, QStringLiteral("s"));
+        ASSERT_TRUE(first.acquire());
+        ASSERT_TRUE(first.listen([] { return false; }, [] {}));
+        lock = first.lockPath();
+        socket = first.socketPath();
+        EXPECT_TRUE(QFileInfo::exists(lock));
+        EXPECT_TRUE(QFileInfo::exists(socket));
+    }
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_FALSE(QFileInfo::exists(socket));
+
+    plat::SingleInstance next(name, QStringLiteral("s"));
+    EXPECT_TRUE(next.acquire());
+    EXPECT_TRUE(next.guarded());
+    plat::SingleInstance later(name, QStringLiteral("s"));
+    EXPECT_FALSE(later.acquire()) << "the new lock does not guard";
+}
+
 TEST(SingleInstance, LockFileLiesInAPrivateFolder) {
     plat::SingleInstance guard(uniqueName(), QStringLiteral("x11:0"));
     ASSERT_TRUE(guard.acquire());

@@ -1,0 +1,111 @@
+// The built program on Qt's Wayland platform, under weston with its desktop
+// shell (a panel along the top): the compositor places the window, the table
+// asks for the whole usable area and lays itself out to what it is granted.
+#include "controls/button_style.h"
+#include "game/layout.h"
+#include "platform/elements.h"
+#include "resources/resources.h"
+#include "tests/e2e/harness.h"
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace e2e;
+
+// The start button as it paints itself, on a background it never uses.
+QImage startButtonFace() {
+    QWidget parent;
+    parent.resize(140, 50);
+    controls::TFarbButton b(&parent);
+    controls::storeButton(&b, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
+    QImage face(140, 50, QImage::Format_RGB32);
+    face.fill(qRgb(255, 0, 255));
+    b.render(&face);
+    return face;
+}
+
+double faceShare(const QImage& shot, QPoint at, const QImage& face) {
+    int shown = 0, same = 0;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            const QRgb p = face.pixel(x, y) & 0xFFFFFF;
+            if (p != 0xFF00FF) {
+                ++shown;
+                same +=
+                    shot.rect().contains(at + QPoint(x, y)) && pixel(shot, at + QPoint(x, y)) == p;
+            }
+        }
+    }
+    return shown == 0 ? 0.0 : double(same) / shown;
+}
+
+// The first row, from the top, where the title strip's gradient begins at
+// column x over its whole 60 rows; -1 when there is none.
+int titleStripTop(const QImage& shot, int x) {
+    const QImage strip = res::bitmap(u"obenm").convertToFormat(QImage::Format_RGB32);
+    for (int top = 0; top + strip.height() <= shot.height(); ++top) {
+        bool all = true;
+        for (int y = 0; y < strip.height() && all; ++y) {
+            all = pixel(shot, {x, top + y}) == (strip.pixel(0, y) & 0xFFFFFF);
+        }
+        if (all) {
+            return top;
+        }
+    }
+    return -1;
+}
+
+TEST(OnWayland, TheTableFillsTheUsableAreaAndEndsWithTheSessionWithTheSettingsWritten) {
+    const QSize screen(1920, 1080);
+    Compositor weston(screen.width(), screen.height());
+    ASSERT_TRUE(weston.running()) << "weston did not come up";
+    Installation install({});
+    ASSERT_TRUE(install.ok());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.socket());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    QProcess* game = install.start(env);
+
+    // The table shows below the panel, its title strip at its top and the
+    // blue background down to the output's last row.
+    const QImage face = startButtonFace();
+    const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    int top = -1;
+    game::TableLayout layout;
+    pollUntil(
+        [&] {
+            shot = weston.screenshot();
+            top = shot.isNull() ? -1 : titleStripTop(shot, 700);
+            if (top < 0) {
+                return false;
+            }
+            layout = game::layOut(screen.width(), screen.height() - top, 1.5f);
+            return faceShare(shot, QPoint(layout.start.left, layout.start.top + top), face) > 0.97;
+        },
+        20s, 200ms);
+    save(shot, QStringLiteral("wayland-table"));
+    ASSERT_GE(top, 0) << "no title strip";
+    EXPECT_GT(top, 0) << "the table lies under the panel";
+    EXPECT_GT(faceShare(shot, QPoint(layout.start.left, layout.start.top + top), face), 0.97)
+        << "\"Start\" is not whole where the granted size puts it";
+    int blue = 0;
+    const int last = screen.height() - 1;
+    for (int x = 0; x < screen.width(); ++x) {
+        blue += pixel(shot, {x, last}) == (hig.pixel(x % 80, (last - top) % 80) & 0xFFFFFF);
+    }
+    EXPECT_GT(blue, screen.width() * 9 / 10) << "the table does not reach the output's last row";
+
+    ASSERT_EQ(::kill(pid_t(game->processId()), SIGTERM), 0);
+    ASSERT_TRUE(game->waitForFinished(5000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(game->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(game->exitCode(), 0);
+    const QByteArray ini = install.settings();
+    EXPECT_TRUE(ini.contains("PRZ=1.5") && ini.contains("Ton=0")) << ini.constData();
+}
+
+} // namespace
