@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
         }
         figures.lastRss = run.lastRss();
         figures.peakRss = std::max(figures.peakRss, run.peakRss());
+        std::printf("monkey: run %d: %lld kB once warm, %lld kB at its end\n", figures.runs,
+                    static_cast<long long>(run.warmRss()), static_cast<long long>(run.lastRss()));
+        std::fflush(stdout);
     }
     print(figures, input, *options, clock.elapsed(), stage.settingsPath());
     return 0;
