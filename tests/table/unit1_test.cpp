@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -397,6 +398,32 @@ TEST_F(MainWindow, ActivationTilesBlueAndDeactivationGrey) {
     EXPECT_EQ(bg.pixel(85, 170), hig.pixel(5, 10));
     // No deal runs, so activation starts no dealing sound.
     EXPECT_FALSE(playedNames().contains(u"karten"_qs));
+}
+
+// Before the application has been active at all the table is blue, also
+// when its size changes (a window manager's first configure); it turns grey
+// only on a real deactivation, and a later size keeps the texture it has.
+TEST_F(MainWindow, TheTableIsBlueUntilReallyDeactivatedAndASizeChangeKeepsItsTexture) {
+    const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
+    const QImage grau = res::bitmap(u"grau").convertToFormat(QImage::Format_RGB32);
+    const auto tileAt = [&] {
+        return form->Image1->picture().convertToFormat(QImage::Format_RGB32).pixel(85, 170);
+    };
+    const auto resizeBy = [&](int dw) {
+        const QSize old = form->size();
+        form->resize(old.width() + dw, old.height());
+        QResizeEvent event(form->size(), old);
+        QCoreApplication::sendEvent(form.get(), &event);
+    };
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    resizeBy(-10);
+    EXPECT_EQ(tileAt(), hig.pixel(5, 10)) << "grey before the program was ever left";
+    form->mdactivate();
+    resizeBy(10);
+    EXPECT_EQ(tileAt(), grau.pixel(5, 10));
+    form->mactivate();
+    resizeBy(-10);
+    EXPECT_EQ(tileAt(), hig.pixel(5, 10));
 }
 
 TEST_F(MainWindow, ElementsReadBackExactlyWhatTheRulesSet) {
