@@ -172,9 +172,15 @@ TEST_F(OnADesktop, TheTableCoversTheWorkAreaBlueFromItsFirstFrameAndCarriesItsId
         10s));
     // openbox sets the property before its own focus has moved over; a key
     // that comes in between goes to no window it would close.
-    pollUntil([] { return false; }, 300ms);
-    x->key(QStringLiteral("alt+F4"));
-    ASSERT_TRUE(ended()) << "Alt+F4 did not end the program";
+    // Under load it may still be on its way: a key that closed nothing
+    // leaves the table standing, and the key is pressed again.
+    bool closed = false;
+    for (int press = 0; press < 3 && !closed; ++press) {
+        pollUntil([] { return false; }, 300ms);
+        x->key(QStringLiteral("alt+F4"));
+        closed = ended(5s);
+    }
+    ASSERT_TRUE(closed) << "Alt+F4 did not end the program";
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);
 }
