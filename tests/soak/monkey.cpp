@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
         if (figures.firstRss == 0) {
             figures.firstRss = run.warmRss();
         }
-        figures.lastRss = run.lastRss();
+        if (run.lastRss() > 0) {
+            figures.lastRss = run.lastRss(); // a run shorter than its warm-up has no sample
+        }
         figures.peakRss = std::max(figures.peakRss, run.peakRss());
         std::printf("monkey: run %d: %lld kB once warm, %lld kB at its end\n", figures.runs,
                     static_cast<long long>(run.warmRss()), static_cast<long long>(run.lastRss()));
