@@ -29,7 +29,7 @@ QColor colourAt(int x, int y) {
     return QColor(x * 40 % 256, y * 50 % 256, (x + y) % 2 ? 200 : 0);
 }
 
-struct Spec {
+struct PictureLayout {
     int width = 3;
     int height = 2;
     int bits = 24;
@@ -40,7 +40,7 @@ struct Spec {
     int colours = 0; // "colours used"; 0 all
 };
 
-int paletteSize(const Spec& s) {
+int paletteSize(const PictureLayout& s) {
     return s.bits > 8 ? 0 : s.colours ? s.colours : 1 << s.bits;
 }
 
@@ -48,7 +48,7 @@ QColor paletteColour(int i) {
     return QColor(i * 37 % 256, 255 - i * 11 % 256, i * 5 % 256);
 }
 
-std::uint32_t packed(const Spec& s, QColor c) {
+std::uint32_t packed(const PictureLayout& s, QColor c) {
     const std::vector<std::uint32_t> m =
         !s.masks.empty() ? s.masks
         : s.bits == 16   ? std::vector<std::uint32_t>{0x7C00, 0x03E0, 0x001F}
@@ -65,7 +65,7 @@ std::uint32_t packed(const Spec& s, QColor c) {
     return v;
 }
 
-Bytes row(const Spec& s, int y) {
+Bytes row(const PictureLayout& s, int y) {
     const int stride = (s.width * s.bits + 31) / 32 * 4;
     Bytes out(static_cast<std::size_t>(stride), 0);
     for (int x = 0; x < s.width; ++x) {
@@ -88,7 +88,7 @@ Bytes row(const Spec& s, int y) {
     return out;
 }
 
-Bytes infoHeader(const Spec& s, int stride) {
+Bytes infoHeader(const PictureLayout& s, int stride) {
     Bytes out;
     put32(out, s.headerBytes);
     if (s.headerBytes == 12) {
@@ -120,7 +120,7 @@ Bytes infoHeader(const Spec& s, int stride) {
     return out;
 }
 
-Bytes build(const Spec& s) {
+Bytes build(const PictureLayout& s) {
     const int stride = (s.width * s.bits + 31) / 32 * 4;
     Bytes body = infoHeader(s, stride);
     for (int i = 0; i < paletteSize(s); ++i) {
@@ -150,9 +150,9 @@ QImage read(const Bytes& file) {
     return plat::readBmp(file.data(), file.size());
 }
 
-// What the reader should make of a picture written with spec s: bit fields
+// What the reader should make of a picture written with layout s: bit fields
 // narrower than 8 bits read back shifted, as written.
-QColor expectedAt(const Spec& s, int x, int y) {
+QColor expectedAt(const PictureLayout& s, int x, int y) {
     if (s.bits <= 8) {
         return paletteColour((x + y) % paletteSize(s));
     }
@@ -174,7 +174,7 @@ QColor expectedAt(const Spec& s, int x, int y) {
 
 struct Good {
     const char* what;
-    Spec spec;
+    PictureLayout layout;
 };
 
 TEST(BmpReader, ReadsEveryBitDepthHeaderAndRowOrder) {
@@ -210,12 +210,12 @@ TEST(BmpReader, ReadsEveryBitDepthHeaderAndRowOrder) {
     };
     for (const Good& c : cases) {
         SCOPED_TRACE(c.what);
-        const QImage picture = read(build(c.spec));
-        ASSERT_EQ(picture.size(), QSize(c.spec.width, c.spec.height));
+        const QImage picture = read(build(c.layout));
+        ASSERT_EQ(picture.size(), QSize(c.layout.width, c.layout.height));
         EXPECT_EQ(picture.format(), QImage::Format_RGB888);
-        for (int y = 0; y < c.spec.height; ++y) {
-            for (int x = 0; x < c.spec.width; ++x) {
-                EXPECT_EQ(picture.pixelColor(x, y), expectedAt(c.spec, x, y)) << x << "," << y;
+        for (int y = 0; y < c.layout.height; ++y) {
+            for (int x = 0; x < c.layout.width; ++x) {
+                EXPECT_EQ(picture.pixelColor(x, y), expectedAt(c.layout, x, y)) << x << "," << y;
             }
         }
     }

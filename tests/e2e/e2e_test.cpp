@@ -7,6 +7,7 @@
 #include "platform/tablescale.h"
 #include "resources/resources.h"
 #include "table/cardpictures.h"
+#include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
 
 #include <QDateTime>
@@ -59,38 +60,6 @@ double matchShare(const QImage& shot, QPoint at, const QImage& picture, bool tra
             const int sx = at.x() + x;
             same +=
                 shotRow != nullptr && sx >= 0 && sx < shot.width() && (shotRow[sx] & 0xFFFFFF) == p;
-        }
-    }
-    return shown == 0 ? 0.0 : double(same) / shown;
-}
-
-// The start button as it paints itself, on a background it never uses, at
-// the shrink set in this process (on a screen of d = 1).
-QImage startButtonFace(const QString& words = QStringLiteral("Start"),
-                       plat::TColor colour = 16751001) {
-    QWidget parent;
-    parent.resize(140, 50);
-    controls::TFarbButton b(&parent);
-    controls::storeButton(&b, QRect(0, 0, 140, 50), words, colour,
-                          plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
-    QImage face(plat::toLogical(QRect(0, 0, 140, 50)).size(), QImage::Format_RGB32);
-    face.fill(qRgb(255, 0, 255));
-    b.render(&face);
-    return face;
-}
-
-// Share of a button face's pixels (all but the background it was painted
-// on) that the screenshot has at the same place.
-double faceShare(const QImage& shot, QPoint at, const QImage& face) {
-    int shown = 0, same = 0;
-    for (int y = 0; y < face.height(); ++y) {
-        for (int x = 0; x < face.width(); ++x) {
-            const QRgb p = face.pixel(x, y) & 0xFFFFFF;
-            if (p == 0xFF00FF) {
-                continue;
-            }
-            ++shown;
-            same += pixel(shot, at + QPoint(x, y)) == p;
         }
     }
     return shown == 0 ? 0.0 : double(same) / shown;
@@ -405,6 +374,36 @@ protected:
     std::unique_ptr<Faces> faces;
     QImage last;
     bool flip = false;
+    // Deals until the bottom row holds a king or a pair worth 13, at most
+    // eight times: the slots to remove, or none.
+    void dealUntilKingOrPair(std::vector<int>& pick, std::vector<QString>& codes) {
+        pick.clear();
+        for (int attempt = 0; attempt < 8 && pick.empty(); ++attempt) {
+            if (attempt > 0) {
+                // Abort with 0 points: back to the idle table with "Neu".
+                // Clicked beside the next press's place, so the two never
+                // make a double click.
+                const QImage neu = startButtonFace(QStringLiteral("Neu"), 16751001);
+                x->click(startButton + QPoint(40, 0));
+                x->move(startButton + QPoint(0, 200));
+                const QImage idle = shotWhen(
+                    [&](const QImage& s) { return faceShare(s, startRect.topLeft(), neu) > 0.97; },
+                    10s);
+                ASSERT_GT(faceShare(idle, startRect.topLeft(), neu), 0.97) << "attempt " << attempt;
+            }
+            codes = deal();
+            ASSERT_EQ(codes.size(), 28u) << "attempt " << attempt;
+            for (int a = 0; a < 7 && pick.empty(); ++a) {
+                for (int b = a; b < 7 && pick.empty(); ++b) {
+                    const int va = Faces::value(codes[size_t(a)]);
+                    if (a == b ? va == 13 : va + Faces::value(codes[size_t(b)]) == 13) {
+                        pick = a == b ? std::vector<int>{a} : std::vector<int>{a, b};
+                    }
+                }
+            }
+        }
+    }
+
     QRect startRect;
     QPoint startButton;
     QPoint arrow;
@@ -623,35 +622,9 @@ TEST_F(Game, WithoutTheCardLibraryTheNoticeShowsAndItsOkEnds) {
 TEST_F(Play, OnALowScreenTheGameStillPlays) {
     // 1366 x 768: the board lies partly under the pyramid.
     begin({1366, 768}, 1.5f, std::nullopt);
-    // Deal until the bottom row holds a king or a pair worth 13.
     std::vector<int> pick;
     std::vector<QString> codes;
-    for (int attempt = 0; attempt < 8 && pick.empty(); ++attempt) {
-        if (attempt > 0) {
-            // Abort with 0 points: back to the idle table with "Neu". Clicked
-            // beside the next press's place, so the two never make a double
-            // click.
-            const QImage neu = startButtonFace(QStringLiteral("Neu"), 16751001);
-            x->click(startButton + QPoint(40, 0));
-            x->move(startButton + QPoint(0, 200));
-            const QImage idle = shotWhen(
-                [&](const QImage& s) { return faceShare(s, startRect.topLeft(), neu) > 0.97; },
-                10s);
-            ASSERT_GT(faceShare(idle, startRect.topLeft(), neu), 0.97) << "attempt " << attempt;
-        }
-        codes = deal();
-        ASSERT_EQ(codes.size(), 28u) << "attempt " << attempt;
-        for (int a = 0; a < 7 && pick.empty(); ++a) {
-            if (Faces::value(codes[size_t(a)]) == 13) {
-                pick = {a};
-            }
-            for (int b = a + 1; b < 7 && pick.empty(); ++b) {
-                if (Faces::value(codes[size_t(a)]) + Faces::value(codes[size_t(b)]) == 13) {
-                    pick = {a, b};
-                }
-            }
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(dealUntilKingOrPair(pick, codes));
     ASSERT_FALSE(pick.empty()) << "no king and no pair in eight deals";
     save(dealt, QStringLiteral("low-dealt"));
     for (int s : pick) {
@@ -928,28 +901,7 @@ protected:
     void scoreAKingOrAPair() {
         std::vector<int> pick;
         std::vector<QString> codes;
-        for (int attempt = 0; attempt < 8 && pick.empty(); ++attempt) {
-            if (attempt > 0) {
-                // Abort with 0 points; beside the next press, never a double click.
-                const QImage neu = startButtonFace(QStringLiteral("Neu"), 16751001);
-                x->click(startButton + QPoint(40, 0));
-                x->move(startButton + QPoint(0, 200));
-                const QImage idle = shotWhen(
-                    [&](const QImage& s) { return faceShare(s, startRect.topLeft(), neu) > 0.97; },
-                    10s);
-                ASSERT_GT(faceShare(idle, startRect.topLeft(), neu), 0.97) << "attempt " << attempt;
-            }
-            codes = deal();
-            ASSERT_EQ(codes.size(), 28u) << "attempt " << attempt;
-            for (int a = 0; a < 7 && pick.empty(); ++a) {
-                for (int b = a; b < 7 && pick.empty(); ++b) {
-                    const int va = Faces::value(codes[size_t(a)]);
-                    if (a == b ? va == 13 : va + Faces::value(codes[size_t(b)]) == 13) {
-                        pick = a == b ? std::vector<int>{a} : std::vector<int>{a, b};
-                    }
-                }
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(dealUntilKingOrPair(pick, codes));
         ASSERT_FALSE(pick.empty()) << "no king and no pair in eight deals";
         for (int s : pick) {
             x->click(geo->card(geo->slot(s)).center() + QPoint(0, 30));

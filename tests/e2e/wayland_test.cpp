@@ -5,6 +5,7 @@
 #include "game/layout.h"
 #include "platform/elements.h"
 #include "resources/resources.h"
+#include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
 
 #include <csignal>
@@ -14,34 +15,6 @@
 namespace {
 
 using namespace e2e;
-
-// The start button as it paints itself, on a background it never uses.
-QImage startButtonFace() {
-    QWidget parent;
-    parent.resize(140, 50);
-    controls::TFarbButton b(&parent);
-    controls::storeButton(&b, QRect(0, 0, 140, 50), QStringLiteral("Start"), 16751001,
-                          plat::pixelFont(QStringLiteral("Arial"), 21, true), 16777214);
-    QImage face(140, 50, QImage::Format_RGB32);
-    face.fill(qRgb(255, 0, 255));
-    b.render(&face);
-    return face;
-}
-
-double faceShare(const QImage& shot, QPoint at, const QImage& face) {
-    int shown = 0, same = 0;
-    for (int y = 0; y < face.height(); ++y) {
-        for (int x = 0; x < face.width(); ++x) {
-            const QRgb p = face.pixel(x, y) & 0xFFFFFF;
-            if (p != 0xFF00FF) {
-                ++shown;
-                same +=
-                    shot.rect().contains(at + QPoint(x, y)) && pixel(shot, at + QPoint(x, y)) == p;
-            }
-        }
-    }
-    return shown == 0 ? 0.0 : double(same) / shown;
-}
 
 // The first row, from the top, where the title strip's gradient begins at
 // column x over its whole 60 rows; -1 when there is none.
