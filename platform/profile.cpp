@@ -13,6 +13,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <io.h>
@@ -226,6 +227,41 @@ bool rewriteInPlace(const QString& path, QByteArrayView old, const QByteArray& c
     return syncToDisk(file);
 }
 
+// QSaveFile's temporary: the file's name, this separator and six letters.
+constexpr char16_t temporarySeparator = u'.';
+constexpr qsizetype temporaryLetters = 6;
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// `text` as a wildcard that matches only itself.
+QString literalWildcard(const QString& text) {
+    QString pattern;
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'?' || c == u'[') {
+            pattern += u'[' + QString(c) + u']';
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+// Removes a regular file of the effective user; anything else stays.
+bool removeOwnFile(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return ::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_uid == ::geteuid() && ::unlink(name.constData()) == 0;
+#else
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.isWritable() && QFile::remove(path);
+#endif
+}
+
+// The temporary is written under the name isReplaceTemporary knows.
 bool replaceAtomically(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     // Unbuffered, so that a failed write is seen here: an error met only
@@ -255,6 +291,32 @@ bool writeString(const QString& path, QStringView section, QStringView key, QStr
         return rewriteInPlace(path, old, content);
     }
     return replaceAtomically(path, content);
+}
+
+bool isReplaceTemporary(QStringView name, QStringView fileName) {
+    if (fileName.isEmpty() || name.size() != fileName.size() + 1 + temporaryLetters ||
+        !name.startsWith(fileName) || name[fileName.size()] != temporarySeparator) {
+        return false;
+    }
+    const QStringView letters = name.sliced(fileName.size() + 1);
+    return std::all_of(letters.begin(), letters.end(), isAsciiLetter);
+}
+
+int removeStaleTemporaries(const QString& path) {
+    const QFileInfo file(path);
+    const QString fileName = file.fileName();
+    QDir folder = file.absoluteDir();
+    // Links are left out of the listing. A name swapped for a link before
+    // its removal loses the link, never its target.
+    folder.setNameFilters({literalWildcard(fileName) + QStringLiteral(".*")});
+    folder.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QString& name : folder.entryList()) {
+        if (isReplaceTemporary(name, fileName) && removeOwnFile(folder.filePath(name))) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 std::optional<qint32> parseInteger(QStringView text) {

@@ -61,6 +61,20 @@ QString readString(const QString& path, QStringView section, QStringView key,
 // writable, the path a folder, the disk full). The old file is then unchanged.
 bool writeString(const QString& path, QStringView section, QStringView key, QStringView value);
 
+// A replace writes the new file aside first, beside the old one under its
+// name, a dot and six letters ("BL13~.ini.aBcDeF"), and renames it over the
+// old one; a writer killed in between leaves that temporary behind. Whether
+// `name` is such a temporary of the file named `fileName` (names only, no
+// folders).
+bool isReplaceTemporary(QStringView name, QStringView fileName);
+
+// Removes what killed replaces of the file at `path` left beside it: regular
+// files of the effective user named as isReplaceTemporary says; never a link,
+// a folder, another user's file or the file itself. Only while no other
+// writer of the file can be running, as a replace under way would fail. The
+// number of files removed.
+int removeStaleTemporaries(const QString& path);
+
 // Whole numbers as profile values: decimal, or hexadecimal after "$" or "0x",
 // with an optional sign; anything else (trailing letters, a value out of the
 // 32-bit range, an empty text) is not a number.

@@ -67,6 +67,10 @@ float UnitBL::BLLesen() {
     return checkedFactor(prz);
 }
 
+void UnitBL::removeStaleTemporaries() const {
+    plat::removeStaleTemporaries(BLPath);
+}
+
 void UnitBL::BLSchreiben(float prz) {
     prepareFolder();
     plat::IniFile ini(BLPath, locale_);

@@ -60,6 +60,9 @@ public:
     float BLLesen();
     // Stores `prz` and BLTon, even when neither changed.
     void BLSchreiben(float prz);
+    // Removes the temporaries that writes killed part-way left beside the
+    // file. Only for the one running copy: another's write would fail.
+    void removeStaleTemporaries() const;
 
     // --- The list in the file ---
     // Loads the ten rows: the points into BLPu, names and points into the

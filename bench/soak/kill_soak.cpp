@@ -2,7 +2,9 @@
 // the settings through the program's own code, killed with SIGKILL at random
 // moments. After every kill the file must parse, and every key must hold
 // either the value it had before the round that was cut short or the value
-// that round gives it. Also measures how long the writes take.
+// that round gives it. The temporaries a kill leaves beside the file are
+// counted, then removed as the program's next start removes them; none may
+// remain. Also measures how long the writes take.
 //
 //   kill_soak [--kills N] [--seed S]
 //
@@ -174,8 +176,15 @@ Options parse(int argc, char** argv) {
 struct Tally {
     int torn = 0;      // does not parse, or a key with neither value
     int leftovers = 0; // temporary files a kill left beside the settings file
+    int stale = 0;     // those still there after the next start's cleanup
     long rounds = 0;   // rounds completed before the kills, all together
 };
+
+// The files beside the settings file, of any name.
+int besideTheFile(const QString& folder) {
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return static_cast<int>(all.size()) - (all.contains(QStringLiteral("BL13~.ini")) ? 1 : 0);
+}
 
 void killOnce(const QString& folder, std::mt19937& random, Tally& tally) {
     const QString path = QDir(folder).filePath(QStringLiteral("BL13~.ini"));
@@ -203,12 +212,18 @@ void killOnce(const QString& folder, std::mt19937& random, Tally& tally) {
     }
     const auto top = plat::findValue(text, u"Setup", u"P0");
     tally.rounds += top ? std::max(0, top->toInt() - firstRound) : 0;
-    const QStringList rest = QDir(folder).entryList(QDir::Files).filter(QStringLiteral("BL13~"));
-    tally.leftovers += static_cast<int>(rest.size()) - 1;
-    for (const QString& name : rest) {
-        if (name != QLatin1String("BL13~.ini")) {
-            QFile::remove(QDir(folder).filePath(name));
-        }
+    tally.leftovers += besideTheFile(folder);
+    // The next start of the program removes them, holding its guard.
+    scores::UnitBL(folder, QLocale::c()).removeStaleTemporaries();
+    const int stale = besideTheFile(folder);
+    tally.stale += stale;
+    if (stale > 0) {
+        std::fprintf(stderr, "kill_soak: left after the cleanup: %s\n",
+                     qPrintable(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(u' ')));
+    }
+    // Cleared for the next round, whatever they are.
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile::remove(QDir(folder).filePath(name));
     }
 }
 
@@ -229,9 +244,9 @@ int main(int argc, char** argv) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("kill_soak: %d kills in %.0f s in %s, %ld rounds written in all, %d torn "
-                "files, %d temporary files left behind\n",
+                "files, %d temporary files left behind, %d after the next start's cleanup\n",
                 options.kills, seconds, qPrintable(dir.path()), tally.rounds, tally.torn,
-                tally.leftovers);
+                tally.leftovers, tally.stale);
     std::fflush(stdout);
 
     // The time a write takes, from a writer that is left to finish.
@@ -243,5 +258,6 @@ int main(int argc, char** argv) {
     }
     const pid_t timer = startWriter(dir.path(), true);
     const int status = timer > 0 ? reap(timer) : -1;
-    return tally.torn == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    return tally.torn == 0 && tally.stale == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0
+                                                                                                : 1;
 }

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -259,6 +261,125 @@ TEST_F(ProfileFile, AKilledWriterNeverLeavesATornFile) {
             EXPECT_GE(rounds[i], highest - 1) << content.toStdString();
         }
     }
+}
+
+// --- What killed writes leave behind ---
+
+// The names a replace's temporary has, checked against what QSaveFile
+// really does: the file renamed over the settings file is one of them.
+TEST_F(ProfileFile, TheTemporaryOfARealReplaceIsOneTheCleanupKnows) {
+    putFile(path, "[Setup]\nTon=1\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_FROM),
+              0);
+    ASSERT_TRUE(plat::writeString(path, u"Setup", u"Ton", u"0"));
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t got = read(watch, buffer, sizeof buffer);
+    close(watch);
+    QStringList moved;
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        moved << QFile::decodeName(event->name);
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    ASSERT_EQ(moved.size(), 1) << "not replaced by one rename";
+    EXPECT_TRUE(plat::isReplaceTemporary(moved.front(), u"BL13~.ini"))
+        << moved.front().toStdString();
+}
+
+struct LeftoverCase {
+    const char* name;
+    bool removed;
+};
+
+TEST_F(ProfileFile, TheCleanupRemovesTheFilesTemporariesAndNoOtherName) {
+    putFile(path, "[Setup]\nTon=1\n");
+    const LeftoverCase cases[] = {
+        {"BL13~.ini.aBcDeF", true},
+        {"BL13~.ini.ZZZZZZ", true},
+        {"BL13~.ini.qwerty", true},
+        {"BL13~.ini", false},         // the settings file itself
+        {"BL13~.ini.aBcDe", false},   // five letters
+        {"BL13~.ini.aBcDeFg", false}, // seven
+        {"BL13~.ini.aBc1eF", false},  // a digit
+        {"BL13~.ini.aB-DeF", false},  // a sign
+        {"BL13~.ini.\xC3\xA4"
+         "BcDeF",
+         false}, // a letter outside ASCII
+        {"BL13~.ini.aBcDe ", false},
+        {"BL13~.ini_aBcDeF", false}, // another separator
+        {"BL13~.iniaBcDeFg", false},
+        {"bl13~.ini.aBcDeF", false}, // another file's, by case
+        {"BL13~.INI.aBcDeF", false},
+        {"BL13~.ini.bak", false},
+        {"BL13~.ini.aBcDeF.old", false},
+        {"BL13~.ini.aBcDeF~", false},
+        {"xBL13~.ini.aBcDeF", false},
+        {".BL13~.ini.aBcDeF", false},
+        {"BL13.ini.aBcDeF", false},
+        {"other.ini.aBcDeF", false},
+    };
+    int removable = 0;
+    for (const LeftoverCase& c : cases) {
+        if (QString::fromUtf8(c.name) != u"BL13~.ini"_s) {
+            putFile(dir.filePath(QString::fromUtf8(c.name)), "x");
+        }
+        removable += c.removed;
+    }
+    EXPECT_EQ(plat::removeStaleTemporaries(path), removable);
+    for (const LeftoverCase& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(c.name))), !c.removed) << c.name;
+    }
+    EXPECT_EQ(fileBytes(path), "[Setup]\nTon=1\n");
+    // Nothing left to remove, and a missing folder has nothing either.
+    EXPECT_EQ(plat::removeStaleTemporaries(path), 0);
+    EXPECT_EQ(plat::removeStaleTemporaries(dir.filePath("missing/BL13~.ini")), 0);
+}
+
+// A name of the pattern is not enough: links (and what they point to),
+// folders and files of another user stay.
+TEST_F(ProfileFile, TheCleanupRemovesOnlyRegularFilesOfItsOwnUser) {
+    const QString target = dir.filePath("kept.txt");
+    putFile(target, "kept");
+    const QString link = dir.filePath("BL13~.ini.LinkAa");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = dir.filePath("BL13~.ini.Dangle");
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dangling));
+    const QString folder = dir.filePath("BL13~.ini.Folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    putFile(folder + "/BL13~.ini.inside", "x");
+    const QString own = dir.filePath("BL13~.ini.OwnOne");
+    putFile(own, "x");
+
+    EXPECT_EQ(plat::removeStaleTemporaries(path), 1);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(fileBytes(target), "kept");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/BL13~.ini.inside"));
+}
+
+TEST_F(ProfileFile, TheCleanupLeavesAnotherUsersTemporaries) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to own files for two users";
+    }
+    // A folder both may change, so that only the owner check keeps root's file.
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString roots = dir.filePath("BL13~.ini.RootsA");
+    const QString theirs = dir.filePath("BL13~.ini.Theirs");
+    putFile(roots, "x");
+    putFile(theirs, "x");
+    ASSERT_EQ(chown(QFile::encodeName(theirs).constData(), testing_child::unprivilegedUser(),
+                    testing_child::unprivilegedGroup()),
+              0);
+    const int removed =
+        testing_child::runUnprivileged([&] { return plat::removeStaleTemporaries(path); });
+    chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(QFileInfo::exists(roots));
+    EXPECT_FALSE(QFileInfo::exists(theirs));
 }
 
 // --- Numbers ---
