@@ -583,6 +583,42 @@ TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
     EXPECT_EQ(process->state(), QProcess::Running);
 }
 
+// A write killed part-way leaves its temporary beside the settings file. The
+// next start removes it, once it knows itself the only copy running, and
+// leaves every other file alone; a second start, which is not, removes none.
+TEST_F(Game, AStartRemovesWhatAKilledWriteLeftBesideTheSettingsAndNothingElse) {
+    x = std::make_unique<XServer>(1280, 1024);
+    ASSERT_TRUE(x->running()) << "Xvfb did not start";
+    install = std::make_unique<Installation>(Installation::Options{.settings = settingsWith("1")});
+    ASSERT_TRUE(install->ok());
+    const QDir folder = QFileInfo(install->settingsPath()).dir();
+    const auto put = [&](const QString& name) {
+        QFile f(folder.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write("[Setup]\n") > 0;
+    };
+    const QString stale = QStringLiteral("BL13~.ini.xKqZtB");
+    const QStringList others = {QStringLiteral("BL13~.ini.bak"), QStringLiteral("BL13~.ini.x1qZtB"),
+                                QStringLiteral("notes.ini.xKqZtB")};
+    ASSERT_TRUE(put(stale));
+    for (const QString& name : others) {
+        ASSERT_TRUE(put(name)) << name.toStdString();
+    }
+    process = install->start(*x);
+    window = x->waitWindow(caption);
+    ASSERT_FALSE(window.isEmpty()) << "no window named " << caption.toStdString();
+    EXPECT_FALSE(folder.exists(stale)) << "the stale temporary stays";
+    for (const QString& name : others) {
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString() << " was removed";
+    }
+    EXPECT_EQ(install->settings(), settingsWith("1"));
+
+    const QString another = QStringLiteral("BL13~.ini.pWmNoA");
+    ASSERT_TRUE(put(another));
+    QProcess* second = install->start(*x);
+    ASSERT_TRUE(second->waitForFinished(15000)) << "the second start does not end";
+    EXPECT_TRUE(folder.exists(another)) << "removed while the first copy runs";
+}
+
 TEST_F(Game, CloseButtonEndsAndWritesTheSettingsFileWhereThereWasNone) {
     launchTable({1280, 1024}, {});
     const game::TableLayout b = expectedLayout({1280, 1024}, 1.5f);
