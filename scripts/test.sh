@@ -63,15 +63,8 @@ else
     rm -rf "$found"
 fi
 
-# Leak checking is on; tests/lsan.supp names the few blocks that Qt and the
-# system libraries leave behind by themselves.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# On Wayland, Qt would start the EGL driver only to offer window decorations,
-# which none of the program's windows shows; what that driver allocates the
-# leak checker cannot name once it is unloaded again.
-export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
+# Leak checking on, and the rest the sanitizer build's tests need.
+source "$root/scripts/sanitizer-env.sh"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
 run_tests build-asan 900
 # Three minutes of random real input on the real window, with a fixed seed.

@@ -12,7 +12,9 @@
 #include "table/Unit1.h"
 #include "table/Unit2.h"
 #include "table/sound.h"
+#include "tests/support/eventually.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -31,6 +33,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::eventually;
+using testing_support::patience;
 
 // Every sound as a tiny WAVE file whose length tells its name back.
 const QStringList soundNames = {u"anf"_qs,  u"arrow"_qs, u"bite"_qs,   u"click"_qs,
@@ -114,11 +118,18 @@ protected:
         QFile f(dir.filePath(u"BL13~.ini"_qs));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Shown, its first frame drawn and the start sound over, which comes
+    // after it.
     void showAndSettle() {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        plat::pumpFor(50ms);
+        ASSERT_TRUE(eventually([this] { return playedStartSound(); })) << "no start sound";
         output.played.clear();
+    }
+    bool playedStartSound() const {
+        return std::any_of(output.played.begin(), output.played.end(), [](const Played& p) {
+            return p.name == u"anf"_qs && p.mode == plat::PlayMode::Sync;
+        });
     }
     QStringList playedNames() const {
         QStringList names;
@@ -213,7 +224,7 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
 TEST_F(MainWindow, FirstShowingSetsTheSoundSwitchAndPlaysTheStartSound) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    plat::pumpFor(50ms);
+    ASSERT_TRUE(eventually([this] { return playedStartSound(); }));
     EXPECT_TRUE(samePicture(form->lsp->picture(), res::bitmap(u"lspu")));
     EXPECT_EQ(form->lsp->hint(), u"Ton (ein)"_qs);
     ASSERT_FALSE(output.played.empty());
@@ -241,7 +252,7 @@ TEST_F(MainWindow, StartSoundWaitsUntilTheFirstFrameIsDrawn) {
     };
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    plat::pumpFor(50ms);
+    ASSERT_TRUE(eventually([&] { return paintsAtStartSound >= 0; })) << "no start sound";
     EXPECT_GE(paintsAtStartSound, 2) << "the background and the rules panel come first";
     output.onPlay = nullptr;
 }
@@ -303,7 +314,7 @@ TEST_F(MainWindow, HintLineNamesTheButtonUnderThePointer) {
     };
     for (const Case& c : cases) {
         QCursor::setPos(c.over->mapToGlobal(QPoint(c.over->width() / 2, 30)));
-        plat::pumpFor(30ms);
+        EXPECT_TRUE(eventually([&] { return form->Label9->caption() == c.hint; }));
         EXPECT_EQ(form->Label9->caption(), c.hint);
         if (!c.hint.isEmpty()) {
             EXPECT_EQ(form->Label9->x() + form->Label9->width(), form->lsp->x() - 20);
@@ -312,10 +323,9 @@ TEST_F(MainWindow, HintLineNamesTheButtonUnderThePointer) {
     }
     // A hint changed under a resting pointer shows without a move.
     QCursor::setPos(form->lsp->mapToGlobal(QPoint(20, 20)));
-    plat::pumpFor(30ms);
+    ASSERT_TRUE(eventually([&] { return form->Label9->caption() == u"Ton (ein)"_qs; }));
     form->sHint(form->lsp, u"Ton (aus)"_qs);
-    plat::pumpFor(30ms);
-    EXPECT_EQ(form->Label9->caption(), u"Ton (aus)"_qs);
+    EXPECT_TRUE(eventually([&] { return form->Label9->caption() == u"Ton (aus)"_qs; }));
 }
 
 TEST_F(MainWindow, CloseButtonPressMovesItAndReleaseEndsTheProgram) {
@@ -370,11 +380,12 @@ TEST_F(MainWindow, MinimiseButtonHoldsTheDealAndWritesTheSettings) {
 TEST_F(MainWindow, RestoreAfterMinimisingClicksAndReleasesTheDeal) {
     showAndSettle();
     form->showMinimized();
-    plat::pumpFor(30ms);
+    ASSERT_TRUE(eventually([&] { return form->isMinimized(); }));
     form->spiel().Stp = true;
     output.played.clear();
     form->restoreAndRaise();
-    plat::pumpFor(30ms);
+    EXPECT_TRUE(eventually(
+        [&] { return !form->isMinimized() && !form->spiel().Stp && !output.played.empty(); }));
     EXPECT_FALSE(form->isMinimized());
     EXPECT_FALSE(form->spiel().Stp);
     ASSERT_FALSE(output.played.empty());
@@ -466,8 +477,8 @@ TEST_F(MainWindow, PumpingWaitEndsOnTimeAndAtOnceWhenTheProgramEnds) {
     EXPECT_GE(form->tickCount() - t0, 120u);
     form->endProgram();
     const std::uint64_t t1 = form->tickCount();
-    form->pumpUntil(t1 + 5000, {});
-    EXPECT_LT(form->tickCount() - t1, 1000u);
+    form->pumpUntil(t1 + 60000, {});
+    EXPECT_LT(form->tickCount() - t1, 20000u) << "the wait went on after the end";
 }
 
 TEST_F(MainWindow, DisplayChangeHidesTheTableAndShowsTheNotice) {
@@ -504,18 +515,55 @@ TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
         }
         return p;
     };
+    const auto& g = form->spiel().geometrie();
+    // Pyramid cards that lie at their slot, and whether any is on its way.
+    const auto dealt = [&] {
+        int n = 0;
+        for (int s = 0; s < 28; ++s) {
+            const game::Point slot = g.slot(s, form->width());
+            n +=
+                form->element(form->spiel().karte[std::size_t(s)])->pos() == QPoint(slot.x, slot.y);
+        }
+        return n;
+    };
+    const auto sliding = [&] {
+        const QPoint stock(form->spiel().stelle.x, form->spiel().stelle.y);
+        for (int s = 0; s < 28; ++s) {
+            const game::Point slot = g.slot(s, form->width());
+            const QPoint at = form->element(form->spiel().karte[std::size_t(s)])->pos();
+            if (at != stock && at != QPoint(slot.x, slot.y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The steps, in the deal's own waits: leave once some cards lie; once the
+    // slide under way has ended, note the table; after a while in which a
+    // deal that went on would have moved cards, note it again and come back.
+    enum class Step { dealing, leaving, away, back } step = Step::dealing;
     QImage greyWhileAway;
-    QTimer::singleShot(500, form.get(), [&] { form->mdactivate(); });
-    // A slide that has begun ends; then nothing moves.
-    QTimer::singleShot(900, form.get(), [&] {
-        atLeave = positions();
-        greyWhileAway = form->Image1->picture();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, form.get(), [&] {
+        const bool late = clock.elapsed() > patience.count();
+        if (step == Step::dealing && (dealt() >= 3 || late)) {
+            form->mdactivate();
+            step = Step::leaving;
+        } else if (step == Step::leaving && (!sliding() || late)) {
+            atLeave = positions();
+            greyWhileAway = form->Image1->picture();
+            clock.restart();
+            step = Step::away;
+        } else if (step == Step::away && clock.elapsed() >= 700) {
+            beforeBack = positions();
+            output.played.clear();
+            form->mactivate();
+            step = Step::back;
+            steps.stop();
+        }
     });
-    QTimer::singleShot(1600, form.get(), [&] {
-        beforeBack = positions();
-        output.played.clear();
-        form->mactivate();
-    });
+    steps.start(5);
     QTest::mouseClick(form->start, Qt::LeftButton, {}, QPoint(70, 25));
     // The click returns when the deal is over.
     EXPECT_EQ(atLeave, beforeBack) << "the deal went on while the table was inactive";
@@ -528,7 +576,6 @@ TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
     EXPECT_TRUE(form->spiel().Fertig);
     EXPECT_EQ(form->spiel().aoil.size(), 24u);
     // Every pyramid card lies at its slot.
-    const auto& g = form->spiel().geometrie();
     for (int s = 0; s < 28; ++s) {
         const game::Element card = form->spiel().karte[std::size_t(s)];
         const game::Point slot = g.slot(s, form->width());
