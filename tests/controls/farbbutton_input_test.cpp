@@ -2,6 +2,7 @@
 // property writers: the order of its own repaint and the handlers, latching,
 // accelerators and the writes a disabled button ignores.
 #include "tests/controls/button_fixture.h"
+#include "tests/support/eventually.h"
 
 #include <QTest>
 #include <climits>
@@ -222,8 +223,8 @@ TEST_F(ButtonInput, ColourWritersRepaintAtOnceOthersOnlySchedule) {
         log.clear();
         w.write(*button);
         EXPECT_EQ(!log.empty(), w.atOnce) << w.name;
-        QTest::qWait(1);
-        EXPECT_FALSE(log.empty()) << w.name << ": the scheduled repaint comes";
+        EXPECT_TRUE(testing_support::eventually([this] { return !log.empty(); }))
+            << w.name << ": the scheduled repaint comes";
     }
     log.clear();
     button->setmove(false);

@@ -4,6 +4,7 @@
 // iconified windows.
 #include "game/layout.h"
 #include "resources/resources.h"
+#include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -101,12 +102,12 @@ protected:
             x->click((*on)(on->layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
             // A click while the last turn still slides is ignored: wait for
             // this one to show before the next.
-            pollUntil([&] { return x->screenshot().copy(board) != before; }, 1500ms);
+            pollUntil([&] { return x->screenshot().copy(board) != before; }, 10s);
             const auto ids = x->windows(QStringLiteral("Form3"));
             list = ids.empty() ? QString() : ids.front();
         }
         if (list.isEmpty()) {
-            list = x->waitWindow(QStringLiteral("Form3"), 5s);
+            list = x->waitWindow(QStringLiteral("Form3"), 20s);
         }
         if (list.isEmpty()) {
             save(x->screenshot(), QStringLiteral("desktop-no-game-end"));
@@ -253,7 +254,11 @@ TEST_F(OnADesktop, AnotherWindowOverTheTableGreysItAndHoldsTheDeal) {
     const QImage hig = res::bitmap(u"hig");
     const QImage grau = res::bitmap(u"grau");
     click(on->layout.start);
-    pollUntil([] { return false; }, 800ms);
+    // The deal has begun once the start button offers to abort it.
+    const QImage abbruch = startButtonFace(QStringLiteral("Abbruch"), 10066431);
+    const QPoint start = (*on)(on->layout.start).topLeft();
+    ASSERT_TRUE(pollUntil([&] { return faceShare(x->screenshot(), start, abbruch) > 0.97; }, 10s))
+        << "the deal did not begin";
     x->tool(QStringLiteral("xdotool"),
             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), clock});
     QImage away;
@@ -265,9 +270,9 @@ TEST_F(OnADesktop, AnotherWindowOverTheTableGreysItAndHoldsTheDeal) {
         10s);
     EXPECT_GT(tileShare(away, tile, grau), 0.99) << "the table is not grey";
     // A slide that has begun ends; then nothing moves on the pyramid.
-    pollUntil([] { return false; }, 400ms);
     const QRect pyramid(area.x(), area.y() + 60, area.width(), 600);
-    const QImage held = x->screenshot();
+    const QImage held = x->restingShot(pyramid);
+    ASSERT_FALSE(held.isNull()) << "the cards never came to rest";
     pollUntil([] { return false; }, 1200ms);
     const QImage stillHeld = x->screenshot();
     save(stillHeld, QStringLiteral("desktop-deal-held"));

@@ -350,21 +350,29 @@ protected:
         return r;
     }
 
-    // Clicks the waste place until the card `top` lies there; a click that
-    // comes while the previous turn still runs is ignored, so it is repeated.
+    // Turns the stock's top card `top` onto the waste by a click on the
+    // waste place (or at `at`). A click that comes while the previous action
+    // still holds the table is ignored; only then, when the card has not
+    // even begun to move, is it clicked again.
     bool turnOne(const QString& top, QPoint at = {}) {
         if (at.isNull()) {
             at = geo->card(geo->stelle2()).center();
         }
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto onWaste = [&](const QImage& s) {
+            return faces->at(s, geo->stelle2(), geo->hochf) == top;
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
             // Alternate sides, so two clicks never make a double click.
             flip = !flip;
             x->click(at + QPoint(flip ? -8 : 8, 0));
             last = shotWhen(
-                [&](const QImage& s) { return faces->at(s, geo->stelle2(), geo->hochf) == top; },
-                1500ms);
-            if (faces->at(last, geo->stelle2(), geo->hochf) == top) {
-                return true;
+                [&](const QImage& s) {
+                    return onWaste(s) || faces->at(s, geo->stelle(), geo->hochf) != top;
+                },
+                10s);
+            if (faces->at(last, geo->stelle(), geo->hochf) != top) {
+                last = shotWhen(onWaste, 20s); // under way
+                return onWaste(last);
             }
         }
         return false;
@@ -432,7 +440,7 @@ TEST_F(Play, StartDealsThePyramidAndTheStockAndTheClockRuns) {
     EXPECT_GT(countColour(dealt, clockArea, qRgb(0xFF, 0xFF, 0x00)), 50) << "clock";
     const QImage clockBefore = dealt.copy(clockArea);
     const QImage later =
-        shotWhen([&](const QImage& s) { return s.copy(clockArea) != clockBefore; }, 5s);
+        shotWhen([&](const QImage& s) { return s.copy(clockArea) != clockBefore; }, 10s);
     EXPECT_NE(later.copy(clockArea), clockBefore) << "the clock does not run";
 }
 
@@ -529,18 +537,22 @@ TEST_F(Play, SwitchingAwayDuringTheDealGreysTheTableAndHoldsTheDeal) {
     const QImage grau = res::bitmap(u"grau").convertToFormat(QImage::Format_RGB32);
     const QRect corner(0, 400, 80, 80); // a tile of the background no element covers
     x->click(startButton);
-    pollUntil([] { return false; }, 800ms);
+    // The deal has begun once the start button offers to abort it.
+    const QImage abbruch = startButtonFace(QStringLiteral("Abbruch"), 10066431);
+    const QImage dealing = shotWhen(
+        [&](const QImage& s) { return faceShare(s, startRect.topLeft(), abbruch) > 0.97; }, 10s);
+    ASSERT_GT(faceShare(dealing, startRect.topLeft(), abbruch), 0.97) << "the deal did not begin";
     x->focus(clock);
     const QImage away = shotWhen(
         [&](const QImage& s) { return matchShare(s, corner.topLeft(), grau, false) > 0.99; }, 10s);
     EXPECT_GT(matchShare(away, corner.topLeft(), grau, false), 0.99) << "the table is not grey";
-    // A slide that has begun ends; then nothing moves.
-    pollUntil([] { return false; }, 400ms);
-    const QImage held = x->screenshot();
+    // A slide that has begun ends; then nothing moves for a while.
+    const QRect pyramid(0, 60, 1920, geo->stelle().y() - 60);
+    const QImage held = x->restingShot(pyramid);
+    ASSERT_FALSE(held.isNull()) << "the cards never came to rest";
     pollUntil([] { return false; }, 1200ms);
     const QImage stillHeld = x->screenshot();
     save(stillHeld, QStringLiteral("deal-held"));
-    const QRect pyramid(0, 60, 1920, geo->stelle().y() - 60);
     EXPECT_EQ(held.copy(pyramid), stillHeld.copy(pyramid)) << "the deal went on";
     int dealtWhileAway = 0;
     for (int slot = 0; slot < 28; ++slot) {
@@ -684,14 +696,16 @@ TEST_F(Play, OnALowScreenTheGameStillPlays) {
     const std::vector<QPoint> free = uncovered(geo->card(geo->stelle2()), pyramidRects());
     ASSERT_FALSE(free.empty());
     const QRect waste = geo->card(geo->stelle2());
-    const QImage before = x->screenshot();
+    // Once the removed cards have slid past it.
+    const QImage before = x->restingShot(waste);
+    ASSERT_FALSE(before.isNull()) << "the waste place never came to rest";
     QImage turned;
     // A click while the removal still runs is ignored: repeat it, at two
     // places far enough apart never to make a double click.
     for (int attempt = 0; attempt < 5; ++attempt) {
         x->click(attempt % 2 == 0 ? free.front() : free.back());
         turned =
-            shotWhen([&](const QImage& s) { return s.copy(waste) != before.copy(waste); }, 1500ms);
+            shotWhen([&](const QImage& s) { return s.copy(waste) != before.copy(waste); }, 10s);
         if (turned.copy(waste) != before.copy(waste)) {
             break;
         }

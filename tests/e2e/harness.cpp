@@ -190,6 +190,20 @@ QImage XServer::screenshot() const {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage XServer::restingShot(QRect area, std::chrono::milliseconds apart,
+                            std::chrono::milliseconds limit) const {
+    QImage before;
+    QImage now;
+    const bool rested = pollUntil(
+        [&] {
+            before = now;
+            now = screenshot();
+            return !before.isNull() && !now.isNull() && now.copy(area) == before.copy(area);
+        },
+        limit, apart);
+    return rested ? now : QImage();
+}
+
 namespace {
 
 // xprop and xwininfo name windows in hexadecimal, xdotool in decimal.

@@ -57,6 +57,11 @@ public:
     void key(const QString& name) const;
     // The whole screen; a null image when it could not be taken.
     QImage screenshot() const;
+    // The screen once `area` shows the same on two screenshots taken
+    // `apart`: what moved there has come to rest. A null image when it
+    // never did within the limit.
+    QImage restingShot(QRect area, std::chrono::milliseconds apart = 500ms,
+                       std::chrono::milliseconds limit = 20s) const;
 
     // --- what the window manager sees (window ids in decimal, as xdotool
     // gives them) ---

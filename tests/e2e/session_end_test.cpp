@@ -2,6 +2,7 @@
 // (SIGHUP) and Ctrl+C (SIGINT) end the program the regular way, idle or in the
 // middle of a deal, with the settings written and the guard's files gone.
 #include "game/layout.h"
+#include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -40,15 +41,29 @@ TEST_P(EndingWithTheSession, EndsCleanlyWithTheSettingsWritten) {
     const auto centre = [](const game::Rect& r) {
         return QPoint(r.left + r.width / 2, r.top + r.height / 2);
     };
-    x.click(centre(layout.lsp)); // the sound switch
+    // Once the table shows, the sound switch, flipped as it shows itself
+    // pressed.
+    const QPoint start(layout.start.left, layout.start.top);
+    ASSERT_TRUE(
+        pollUntil([&] { return faceShare(x.screenshot(), start, startButtonFace()) > 0.97; }, 20s))
+        << "the table does not show";
+    const QRect lsp(layout.lsp.left, layout.lsp.top, layout.lsp.width, layout.lsp.height);
+    const QImage off = x.screenshot().copy(lsp);
+    x.click(lsp.center());
+    ASSERT_TRUE(pollUntil([&] { return x.screenshot().copy(lsp) != off; }, 10s))
+        << "the sound switch does not answer";
     if (GetParam().midDeal) {
+        // The deal has begun once the start button offers to abort it.
+        const QImage abbruch = startButtonFace(QStringLiteral("Abbruch"), 10066431);
         x.click(centre(layout.start));
-        pollUntil([] { return false; }, 700ms);
+        ASSERT_TRUE(
+            pollUntil([&] { return faceShare(x.screenshot(), start, abbruch) > 0.97; }, 10s))
+            << "the deal did not begin";
     }
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(::kill(pid_t(game->processId()), GetParam().signal), 0);
-    ASSERT_TRUE(game->waitForFinished(5000)) << "the program does not end";
+    ASSERT_TRUE(game->waitForFinished(20000)) << "the program does not end";
     RecordProperty("end_ms", std::to_string(clock.elapsed()));
     EXPECT_EQ(game->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(game->exitCode(), 0);

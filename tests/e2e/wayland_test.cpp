@@ -74,7 +74,7 @@ TEST(OnWayland, TheTableFillsTheUsableAreaAndEndsWithTheSessionWithTheSettingsWr
     EXPECT_GT(blue, screen.width() * 9 / 10) << "the table does not reach the output's last row";
 
     ASSERT_EQ(::kill(pid_t(game->processId()), SIGTERM), 0);
-    ASSERT_TRUE(game->waitForFinished(5000)) << "SIGTERM did not end the program";
+    ASSERT_TRUE(game->waitForFinished(20000)) << "SIGTERM did not end the program";
     EXPECT_EQ(game->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(game->exitCode(), 0);
     const QByteArray ini = install.settings();

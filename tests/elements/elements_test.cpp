@@ -3,6 +3,7 @@
 #include "platform/elements.h"
 #include "platform/pump.h"
 #include "tests/elements/test_window.h"
+#include "tests/support/eventually.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -280,7 +281,7 @@ TEST(Timer, IntervalZeroStopsAndANewIntervalRestarts) {
 
     timer.setInterval(20);
     EXPECT_TRUE(timer.isRunning());
-    pumpFor(std::chrono::milliseconds(75));
+    pumpFor(std::chrono::seconds(20), [&] { return fired >= 2; });
     EXPECT_GE(fired, 2);
 
     timer.setInterval(0);
@@ -301,17 +302,20 @@ TEST(Timer, SettingAnIntervalCountsFromThatMomentAlsoTheSameOne) {
     };
     timer.setInterval(40);
     pumpFor(std::chrono::milliseconds(30));
+    // A tick of the old count that came while the machine was slow is not
+    // the one measured.
     clock.start();
+    firstTick = -1;
     timer.setInterval(60);
-    pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
+    pumpFor(std::chrono::seconds(20), [&] { return firstTick >= 0; });
     ASSERT_GE(firstTick, 0);
     EXPECT_GE(firstTick, 58) << "the old count of 40 ms must not carry over";
 
-    firstTick = -1;
     pumpFor(std::chrono::milliseconds(40));
     clock.restart();
+    firstTick = -1;
     timer.setInterval(60);
-    pumpFor(std::chrono::milliseconds(150), [&] { return firstTick >= 0; });
+    pumpFor(std::chrono::seconds(20), [&] { return firstTick >= 0; });
     ASSERT_GE(firstTick, 0);
     EXPECT_GE(firstTick, 58) << "the same interval set again restarts the count";
 
@@ -337,20 +341,21 @@ TEST(Hint, FollowsTheElementUnderThePointerAndItsChanges) {
     std::vector<QString> shown;
     QObject::connect(&tracker, &HintTracker::hintChanged,
                      [&](const QString& h) { shown.push_back(h); });
-    const auto pointAt = [&](QPoint p) {
-        QCursor::setPos(window.mapToGlobal(p));
-        pumpFor(std::chrono::milliseconds(5));
+    // Until the tracker shows the hint that should follow.
+    const auto showsSoon = [&](const QString& hint) {
+        testing_support::eventually([&] { return tracker.hint() == hint; });
+        return tracker.hint();
     };
+    const auto pointAt = [&](QPoint p) { QCursor::setPos(window.mapToGlobal(p)); };
 
     pointAt(QPoint(20, 20));
-    EXPECT_EQ(tracker.hint(), QStringLiteral("Beenden"));
+    EXPECT_EQ(showsSoon(QStringLiteral("Beenden")), QStringLiteral("Beenden"));
     pointAt(QPoint(70, 20));
-    EXPECT_EQ(tracker.hint(), QStringLiteral("Minimieren"));
+    EXPECT_EQ(showsSoon(QStringLiteral("Minimieren")), QStringLiteral("Minimieren"));
     minimise->setHint(QStringLiteral("Klein"));
-    pumpFor(std::chrono::milliseconds(5));
-    EXPECT_EQ(tracker.hint(), QStringLiteral("Klein"));
+    EXPECT_EQ(showsSoon(QStringLiteral("Klein")), QStringLiteral("Klein"));
     pointAt(QPoint(200, 150));
-    EXPECT_EQ(tracker.hint(), QString());
+    EXPECT_EQ(showsSoon(QString()), QString());
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("Beenden"), QStringLiteral("Minimieren"),
                                            QStringLiteral("Klein"), QString()}));
 }

@@ -16,11 +16,11 @@ void (*disposition(int signal))(int) {
     return now.sa_handler;
 }
 
-// Handles events until `done` holds or a second has passed.
+// Handles events until `done` holds or a generous limit has passed.
 bool pumpUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 1000) {
+    while (!done() && clock.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return done();

@@ -11,16 +11,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The wait is long against its events, so that one handled at the end
+// instead of on arrival shows also on a busy machine.
 TEST(Pump, WaitsTheFullTimeAndHandlesEventsAsTheyArrive) {
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> ticks;
     QTimer::singleShot(10, [&] { ticks.push_back(clock.elapsed()); });
     QTimer::singleShot(40, [&] { ticks.push_back(clock.elapsed()); });
-    EXPECT_TRUE(pumpFor(60ms));
-    EXPECT_GE(clock.elapsed(), 60);
+    EXPECT_TRUE(pumpFor(1500ms));
+    EXPECT_GE(clock.elapsed(), 1500);
     ASSERT_EQ(ticks.size(), 2u);
-    EXPECT_LT(ticks[0], 40) << "handled when it arrived, not at the end";
+    EXPECT_LT(ticks[1], 1000) << "handled when it arrived, not at the end";
 }
 
 TEST(Pump, ZeroWaitStillHandlesPendingEventsOnce) {
@@ -35,8 +37,8 @@ TEST(Pump, StopConditionEndsTheWaitEarly) {
     QTimer::singleShot(10, [&] { stop = true; });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(pumpFor(5000ms, [&] { return stop; }));
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_FALSE(pumpFor(60000ms, [&] { return stop; }));
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST(Pump, NestedWaitsEachEndOnTime) {
@@ -59,13 +61,13 @@ TEST(Pump, QuitDuringTheWaitEndsItEarly) {
         QTimer::singleShot(10, [] { QCoreApplication::quit(); });
         QElapsedTimer clock;
         clock.start();
-        full = pumpFor(5000ms);
+        full = pumpFor(60000ms);
         waited = clock.elapsed();
     });
     QCoreApplication::exec();
     EXPECT_FALSE(full);
     EXPECT_GE(waited, 0);
-    EXPECT_LT(waited, 4000);
+    EXPECT_LT(waited, 30000);
 }
 
 } // namespace

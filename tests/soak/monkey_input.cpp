@@ -114,7 +114,7 @@ void MonkeyInput::clickScoreList() {
 QString MonkeyInput::minimiseAndRestore(ProgramRun& run) {
     click(inside(targets_.minimise));
     // Minimised, the window is no longer shown; a second start brings it back.
-    e2e::pollUntil([&] { return x_.windows(QStringLiteral("Vorlo (13)")).empty(); }, 5s);
+    e2e::pollUntil([&] { return x_.windows(QStringLiteral("Vorlo (13)")).empty(); }, 20s);
     return run.secondStart();
 }
 

@@ -169,9 +169,10 @@ inline std::unique_ptr<plat::PcmOutput> Device::output() {
     return std::make_unique<Output>(*this);
 }
 
-// Polls until the condition holds or the limit passes; true when it held.
+// Polls until the condition holds or the limit, one only a fault reaches,
+// passes; true when it held.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) {

@@ -34,10 +34,12 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
     effects.sound(u"karten", game::SoundMode::loop, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     server.kill();
-    // Time for the client library to see the connection go. (A stream set up
-    // in the very moment the server dies hangs inside Qt 6.4's PulseAudio
-    // backend; the player then leaves that thread behind, see SoundPlayer.)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Time for the client library to see the connection go, generous for a
+    // busy machine; nothing outside the player tells when it has. (A stream
+    // set up in the very moment the server dies hangs inside Qt 6.4's
+    // PulseAudio backend; the player then leaves that thread behind, see
+    // SoundPlayer.)
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {

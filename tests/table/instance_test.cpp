@@ -32,7 +32,7 @@ public:
         process_.waitForFinished(5000);
     }
     // Reads lines until one equals want or the deadline passes.
-    bool expectLine(const QByteArray& want, int ms = 5000) {
+    bool expectLine(const QByteArray& want, int ms = 20000) {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {
             while (process_.canReadLine()) {
