@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
             guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
         return 0;
     }
-    bl.removeStaleTemporaries(); // no other copy writes the file now
+    bl.removeStaleTemporaries(); // what killed writes left; no copy here writes now
     table::CardLibrary::loadAhead(table::cardLibraryPath());
     return firstStart(app, guard, faktor, bl, sounds);
 }
