@@ -190,7 +190,7 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     EXPECT_EQ(form->txt->y(), std::min(175, std::max(60, form->start->y() - form->txt->height())));
     EXPECT_TRUE(form->Gut());
     EXPECT_EQ(form->rck->size(), QSize(106, 144));
-    const auto& g = form->spiel();
+    const auto& g = form->spiel().geometrie();
     EXPECT_EQ(g.breitf, 106);
     EXPECT_EQ(g.hochf, 144);
     EXPECT_EQ(g.ab, 30);
