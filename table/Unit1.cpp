@@ -27,10 +27,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <cstdlib>
+#include <iterator>
 #include <random>
-#include <type_traits>
 #include <utility>
 
 namespace table {
@@ -207,28 +208,22 @@ QFont arial(const StoredElement& s) {
     return plat::pixelFont(QStringLiteral("Arial"), s.pixels, s.bold);
 }
 
-template <class E>
-const StoredElement& stored(E* TForm1::*member) {
-    for (const StoredElement& s : storedForm) {
-        if constexpr (std::is_same_v<E, plat::LabelElement>) {
-            if (s.label == member) {
-                return s;
-            }
-        } else {
-            if (s.image == member) {
-                return s;
-            }
-        }
-    }
-    std::abort(); // every member asked for is in the stored form
+// The stored element the window keeps in that member.
+template <class Element>
+const StoredElement& stored(Element* TForm1::*member, Element* TForm1::*StoredElement::*kind) {
+    const auto* s = std::find_if(std::begin(storedForm), std::end(storedForm),
+                                 [&](const StoredElement& e) { return e.*kind == member; });
+    assert(s != std::end(storedForm));
+    return *s;
 }
 
-game::Size pictureSize(plat::ImageElement* TForm1::*member) {
-    return sizeOf(res::bitmapSize(QString::fromLatin1(stored(member).picture)));
+game::Size pictureSize(plat::ImageElement* TForm1::*image) {
+    const StoredElement& s = stored(image, &StoredElement::image);
+    return sizeOf(res::bitmapSize(QString::fromLatin1(s.picture)));
 }
 
-game::Size labelSize(plat::LabelElement* TForm1::*member) {
-    const StoredElement& s = stored(member);
+game::Size labelSize(plat::LabelElement* TForm1::*label) {
+    const StoredElement& s = stored(label, &StoredElement::label);
     return sizeOf(plat::labelSize(arial(s), QString::fromUtf16(s.text)));
 }
 
