@@ -50,8 +50,9 @@ struct TableGeometry {
 
 // What the layout takes as given: the elements' own sizes. The board and the
 // arrows are given at their picture size and scaled here. Defaults are the
-// pictures' sizes and the labels' stored captions at their fonts; the window
-// measures them once (table::TForm1::measuredParts) and passes that.
+// pictures' sizes and the labels' stored captions at their fonts; the program
+// measures them once at start-up (table::TForm1::measuredParts), so that a
+// font the system substitutes is laid out, and shrunk for, as it is.
 struct TableParts {
     Size aus{40, 40};
     Size min{40, 40};
@@ -92,8 +93,11 @@ struct TableLayout {
     Rect pub, puy, pulb, puly, Lwert, Label1, LZeit, Label2;
 };
 
+// The gap between the hint line's right end and the sound button.
 inline constexpr int hintGap = 20;
 
+// The table laid out with the game's geometry; the window lays out with the
+// rules' own, and the overload below makes one from the factor.
 TableLayout layOut(int width, int height, const TableGeometry& geo, const TableParts& parts = {});
 inline TableLayout layOut(int width, int height, float faktor, const TableParts& parts = {}) {
     return layOut(width, height, TableGeometry(faktor), parts);

@@ -451,14 +451,14 @@ void Spiel::p2v() {
 }
 
 bool Spiel::linksdrin(int x, int y) const {
-    const Rect b = ops_.bounds(Element::brett);
+    const Rect b = ops_.layout().brett;
     const int l = stelle.x - b.left;
     const int t = stelle.y - b.top;
     return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 bool Spiel::rechtsdrin(int x, int y) const {
-    const Rect b = ops_.bounds(Element::brett);
+    const Rect b = ops_.layout().brett;
     const int l = stelle2.x - b.left;
     const int t = stelle2.y - b.top;
     return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;

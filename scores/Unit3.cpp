@@ -51,8 +51,7 @@ void TForm3::createControls() {
     const ScoreRow row = createdRow();
     buttonTop_ = frame.buttonTop;
     hig = new plat::ImageElement(this);
-    hig->setBounds(frame.background.x(), frame.background.y(), frame.background.width(),
-                   frame.background.height());
+    hig->setGeometry(frame.background);
     hig->setAutoSize(true);
     hig->setCursorId(game::idleCursor);
 
