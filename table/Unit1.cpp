@@ -645,7 +645,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::mactivate() {
-    if (!rules->Fertig) {
+    if (!rules->Fertig()) {
         sound("karten", game::SoundMode::loop, false);
     }
     rules->anhalten(false);
@@ -661,7 +661,7 @@ void TForm1::mdactivate() {
 void TForm1::myrestore() {
     sound("click", game::SoundMode::toEnd, false);
     rules->anhalten(false);
-    if (!rules->Fertig) {
+    if (!rules->Fertig()) {
         sound("karten", game::SoundMode::loop, false);
     }
 }
