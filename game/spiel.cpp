@@ -434,7 +434,7 @@ void Spiel::pfeil2Click() {
     if (!aktion.soundBisEnde("arrow"))
         return;
     aktion.halten();
-    ops_.sound("karten", SoundMode::loop, false);
+    ops_.sound("karten", SoundMode::looping, false);
     beideweg();
     // The waste's top card goes back first and ends lowest.
     for (auto x = aoir_.size(); x-- > 0;) {
@@ -511,7 +511,7 @@ void Spiel::neuesSpiel() {
     Fertig_ = false;
     ops_.setVisible(Element::txt, false);
     ops_.setVisible(Element::schrift, true);
-    ops_.sound("karten", SoundMode::loop, false);
+    ops_.sound("karten", SoundMode::looping, false);
     karten();
     Ja_ = false;
     rest_ = pyramidCards;
