@@ -17,6 +17,8 @@ namespace {
 
 constexpr plat::TColor yellow = 0x00FFFF;
 constexpr plat::TColor white = 0xFFFFFF;
+constexpr plat::TColor leerenFarbe = 16403454;     // $FA4BFE "Liste leeren"
+constexpr plat::TColor schliessenFarbe = 15357000; // $EA5448 "Schließen"
 
 } // namespace
 
@@ -52,7 +54,7 @@ void TForm3::createControls() {
     hig->setAutoSize(true);
     hig->setCursorId(game::idleCursor);
 
-    lsch = createButton(QStringLiteral("Liste leeren"), game::leerenFarbe, 40);
+    lsch = createButton(QStringLiteral("Liste leeren"), leerenFarbe, 40);
     lsch->setVisible(false);
     lsch->onClick = [this](plat::Element*) { lschClick(); };
 
@@ -69,20 +71,20 @@ void TForm3::createControls() {
     Labela->setCaption(QStringLiteral("Labela"));
     Labela->move(211, 151);
 
-    abbruch = createButton(QStringLiteral("Schließen"), game::schliessenFarbe, 211);
+    abbruch = createButton(QStringLiteral("Schließen"), schliessenFarbe, 211);
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
 controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
     auto* button = new controls::TFarbButton(this);
     controls::storeButton(button, QRect(left, 197, 140, 50), word, colour,
-                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true),
+                          controls::knopfSchrift);
     button->setCursorId(game::clickCursor);
     return button;
 }
 
 void TForm3::setTable(QWidget* table) {
-    table_ = table;
     plat::belongTo(this, table->window());
 }
 

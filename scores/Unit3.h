@@ -13,7 +13,6 @@
 #include "scores/UnitBL.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QStringView>
 #include <QWidget>
 #include <functional>
@@ -85,7 +84,6 @@ private:
     UnitBL& bl_;
     Hooks hooks_;
     QSize tableSize_;
-    QPointer<QWidget> table_;
 };
 
 } // namespace scores
