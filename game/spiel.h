@@ -132,6 +132,7 @@ public:
 
 private:
     class Aktion;
+    // Tests set up positions no short game reaches through it.
     friend class SpielTestAccess;
 
     // Card, arrow and board input is ignored while an action holds the
