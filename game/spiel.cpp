@@ -238,12 +238,15 @@ void Spiel::genClick(Element card) {
         return;
     nm_ = rec.h;
     doit(1, card);
-    if (am_ + nm_ == 13) {
+    if (am_ + nm_ == 13)
         paarWeg();
-        return;
-    }
-    // A mismatch: the wrong card becomes the first pick; every other
-    // mismatch of a run costs 50.
+    else
+        fehlgriff(card);
+}
+
+// A mismatch: the wrong card becomes the first pick; every other mismatch of
+// a run costs 50.
+void Spiel::fehlgriff(Element card) {
     ops_.setBounds(Element::rahmen0, ops_.bounds(Element::rahmen1));
     ops_.setVisible(Element::rahmen0, true);
     ops_.setVisible(Element::rahmen1, false);

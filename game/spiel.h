@@ -147,6 +147,7 @@ private:
     void legeStapel();
     void werte(int i);
     void koenig(Element img);
+    void fehlgriff(Element card);
     [[nodiscard]] bool vn(Aktion& aktion);
     void nn(Aktion& aktion);
     void paarWeg();
