@@ -103,11 +103,7 @@ private:
 };
 
 Spiel::Spiel(TableOps& ops, float faktor, std::string user, Zufall random)
-    : breitf(TableGeometry(faktor).breitf)
-    , hochf(TableGeometry(faktor).hochf)
-    , ab(TableGeometry(faktor).ab)
-    , oben(TableGeometry(faktor).oben)
-    , usr(std::move(user))
+    : usr(std::move(user))
     , ops_(ops)
     , geo_(faktor)
     , random_(std::move(random)) {
@@ -305,7 +301,7 @@ void Spiel::paarWeg() {
     const bool aLinks = ops_.left(a) < ops_.left(b);
     const Element links = aLinks ? a : b;
     const Element rechts = aLinks ? b : a;
-    if (!aktion.rutsch(links, {-breitf, ops_.top(links)}, geschw) ||
+    if (!aktion.rutsch(links, {-geo_.breitf, ops_.top(links)}, geschw) ||
         !aktion.rutsch(rechts, {w, ops_.top(rechts)}, geschw))
         return;
     Ja_ = true;
@@ -324,7 +320,7 @@ void Spiel::koenig(Element img) {
     ops_.bringToFront(img);
     const int w = ops_.clientWidth();
     const Point ziel =
-        w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-breitf, ops_.top(img)};
+        w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-geo_.breitf, ops_.top(img)};
     if (!aktion.rutsch(img, ziel, geschw))
         return;
     entsperren(img);
@@ -468,17 +464,17 @@ void Spiel::p2v() {
 }
 
 bool Spiel::linksdrin(int x, int y) const {
-    const Rect b = ops_.bounds(Element::brett);
+    const Rect b = ops_.layout().brett;
     const int l = stelle_.x - b.left;
     const int t = stelle_.y - b.top;
-    return x >= l && x < l + breitf && y >= t && y < t + hochf;
+    return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 bool Spiel::rechtsdrin(int x, int y) const {
-    const Rect b = ops_.bounds(Element::brett);
+    const Rect b = ops_.layout().brett;
     const int l = stelle2_.x - b.left;
     const int t = stelle2_.y - b.top;
-    return x >= l && x < l + breitf && y >= t && y < t + hochf;
+    return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 void Spiel::brettMouseDown(int x, int y) {
@@ -544,12 +540,11 @@ void Spiel::neuesSpiel() {
     Fertig_ = true;
 }
 
-// The pile places from the board's bounds, then every card face up on the
+// The pile places as the table is laid out, then every card face up on the
 // stock under the card back.
 void Spiel::legeStapel() {
-    const Rect b = ops_.bounds(Element::brett);
-    stelle_ = geo_.stelle(b);
-    stelle2_ = geo_.stelle2(b);
+    stelle_ = ops_.layout().stelle;
+    stelle2_ = ops_.layout().stelle2;
     ops_.setVisible(Element::brett, true);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);

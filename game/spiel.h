@@ -124,10 +124,6 @@ public:
     const TableGeometry& geometrie() const { return geo_; }
     TableOps& table() const { return ops_; }
 
-    const int breitf;
-    const int hochf;
-    const int ab;
-    const int oben;
     const std::string usr;
 
 private:
