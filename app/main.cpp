@@ -43,7 +43,6 @@ void fitTableToScreen(float faktor) {
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, table::SoundEffects& sounds) {
-    fitTableToScreen(faktor);
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -98,6 +97,19 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     return result;
 }
 
+// A second start: the running game comes to the front, restored first (with
+// a click) if it is minimised. Nothing shows here, and nothing is made that
+// the handover does not need: the sound player only for the click.
+int secondStart(plat::SingleInstance& guard, scores::UnitBL& bl) {
+    plat::bringRunningGameForward(guard, [&bl] {
+        plat::SoundPlayer player;
+        table::SoundEffects sounds(
+            player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
+        sounds.sound(u"click", game::SoundMode::toEnd, false);
+    });
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,22 +118,25 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::nameWindowClassInstance("vorlo");
-    // What the first frame needs and the window system does not: started
-    // now, it is ready by the time the window is built. The environment is
-    // complete by now, as the workers read it. Reading pictures waits for the
-    // application object, as Qt's image readers look up its plugin paths.
     plat::letIdleWorkersEnd();
-    plat::loadFontConfigurationAhead();
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    table::TForm1::readPicturesAhead();
-    res::readProgramIconAhead();
-    plat::fillFontDatabaseAhead(table::TForm1::fontFamilies());
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
-    QApplication::setWindowIcon(res::programIcon());
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
+
+    plat::SingleInstance guard(UniqueStr, plat::SingleInstance::currentDisplayScope());
+    if (!guard.acquire()) {
+        return secondStart(guard, bl);
+    }
+    // What the first frame needs and the window system does not: started
+    // now, it is ready by the time the window is built.
+    plat::FontsAhead fonts(table::TForm1::fontFamilies());
+    table::CardLibrary::loadAhead(table::cardLibraryPath());
+    fitTableToScreen(faktor);
+    table::TForm1::readPicturesAhead(plat::startScale());
+    QApplication::setWindowIcon(res::programIcon());
 
     plat::SoundPlayer player;
     if (bl.BLTon) {
@@ -131,15 +146,5 @@ int main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-
-    plat::SingleInstance guard(UniqueStr, plat::SingleInstance::currentDisplayScope());
-    if (!guard.acquire()) {
-        // A second start: the running game comes to the front, restored
-        // first (with a click) if it is minimised. Nothing shows here.
-        plat::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
-        return 0;
-    }
-    table::CardLibrary::loadAhead(table::cardLibraryPath());
     return firstStart(app, guard, faktor, bl, sounds);
 }

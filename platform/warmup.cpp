@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QThreadPool>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -14,26 +13,36 @@
 
 namespace plat {
 
-void loadFontConfigurationAhead() {
+namespace {
+
+bool loadFontConfiguration() {
 #if defined(__linux__)
     // Qt's font database on Linux reads its fonts through fontconfig, which
     // the process already has loaded; its FcInit loads the configuration
     // and the font caches once, and every later call finds them ready.
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init != nullptr) {
-        QThreadPool::globalInstance()->start([init] { init(); });
-    }
+    return init != nullptr && init() != 0;
+#else
+    return false;
 #endif
 }
 
-void fillFontDatabaseAhead(const QStringList& families) {
-    QThreadPool::globalInstance()->start([families] {
+} // namespace
+
+FontsAhead::FontsAhead(const QStringList& families)
+    : configuration_(loadFontConfiguration)
+    , database_([families] {
         (void)QFontDatabase::families();
         for (const QString& family : families) {
             (void)QFontInfo(QFont(family)).family();
         }
-    });
+        return true;
+    }) {}
+
+FontsAhead::~FontsAhead() {
+    configuration_.wait();
+    database_.wait();
 }
 
 void letIdleWorkersEnd() {

@@ -3,19 +3,27 @@
 // started early on worker threads so that it overlaps the program's own
 // start-up instead of waiting for its turn on the GUI thread.
 
+#include "platform/workers.h"
+
 #include <QStringList>
 
 namespace plat {
 
-// Reads the system's font configuration (fontconfig) on a worker thread.
-// Needs no application object, so it can start before the window system is
-// reached; Qt's font database, filled later, finds the configuration loaded.
-void loadFontConfigurationAhead();
+// Reads the system's font configuration (fontconfig), fills Qt's font
+// database and resolves the families once, on worker threads, so that the
+// first text the GUI thread measures does not wait for any of it. Needs the
+// application object. Waits for that work, should it still run, when it goes.
+class FontsAhead {
+public:
+    explicit FontsAhead(const QStringList& families);
+    ~FontsAhead();
+    FontsAhead(const FontsAhead&) = delete;
+    FontsAhead& operator=(const FontsAhead&) = delete;
 
-// Fills Qt's font database on a worker thread and resolves the families
-// once, so that the first text the GUI thread measures does not wait for
-// either. Needs the application object.
-void fillFontDatabaseAhead(const QStringList& families);
+private:
+    Background<bool> configuration_;
+    Background<bool> database_;
+};
 
 // The worker threads serve the start-up: once idle for workerIdleLimit ms
 // they end, and what each kept for itself (its stack, its font caches) goes

@@ -57,10 +57,6 @@ QByteArray wave(QStringView name);
 // The program's icon in every size of iconSizes, for the windows and the
 // taskbar; it needs the application object.
 QIcon programIcon();
-// Starts reading the icon's pictures on a worker thread; the next
-// programIcon() takes them instead of reading them itself. Needs the
-// application object, as readAhead does.
-void readProgramIconAhead();
 // One size of it with alpha (QImage::Format_ARGB32_Premultiplied); a null
 // image for a size that is not drawn.
 QImage programIconPicture(int size);

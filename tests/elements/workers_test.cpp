@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,9 +82,71 @@ TEST(Background, RunsOnTheWaitingThreadWhenNoWorkerIsFree) {
     global->waitForDone();
 }
 
+// Thrown where the job runs, on the waiting thread or on a worker, the
+// exception reaches the thread that waits for the result.
 TEST(Background, PassesAnExceptionToTheWaiter) {
-    const Background<int> job([]() -> int { throw std::runtime_error("no"); });
-    EXPECT_THROW((void)job.get(), std::runtime_error);
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "thrown on a worker" : "thrown on the waiting thread");
+        std::atomic<bool> begun = false;
+        std::atomic<QThread*> ranOn = nullptr;
+        const Background<int> job([&]() -> int {
+            ranOn = QThread::currentThread();
+            begun = true;
+            throw std::runtime_error("no");
+        });
+        if (onWorker) {
+            QThreadPool::globalInstance()->waitForDone();
+            ASSERT_TRUE(begun.load());
+        }
+        EXPECT_THROW((void)job.get(), std::runtime_error);
+        EXPECT_THROW((void)job.get(), std::runtime_error) << "again";
+        EXPECT_EQ(ranOn.load() != QThread::currentThread(), onWorker);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+}
+
+// wait() returns once a begun job has ended; a job no worker has begun never
+// runs then.
+TEST(Background, WaitEndsABegunJobsWaitAndDropsAJobNotBegun) {
+    QThreadPool* global = QThreadPool::globalInstance();
+    std::atomic<bool> release = false;
+    const int workers = global->maxThreadCount();
+    for (int i = 0; i < workers; ++i) {
+        global->start([&release] {
+            while (!release) {
+                QThread::msleep(1);
+            }
+        });
+    }
+    std::atomic<int> runs = 0;
+    const Background<int> queued([&runs] { return ++runs; });
+    queued.wait();
+    release = true;
+    global->waitForDone();
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_THROW((void)queued.get(), std::future_error);
+
+    std::atomic<bool> finish = false;
+    std::atomic<bool> begun = false;
+    const Background<int> running([&] {
+        begun = true;
+        while (!finish) {
+            QThread::msleep(1);
+        }
+        return 7;
+    });
+    while (!begun) {
+        QThread::msleep(1);
+    }
+    std::thread finisher([&finish] {
+        QThread::msleep(20);
+        finish = true;
+    });
+    running.wait();
+    EXPECT_TRUE(finish.load());
+    EXPECT_EQ(running.get(), 7);
+    finisher.join();
+    global->waitForDone();
 }
 
 } // namespace
