@@ -20,9 +20,12 @@
 #include "table/sound.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -100,19 +103,40 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
 // A second start: the running game comes to the front, restored first (with
 // a click) if it is minimised. Nothing shows here, and nothing is made that
 // the handover does not need: the sound player only for the click.
-int secondStart(plat::SingleInstance& guard, scores::UnitBL& bl) {
+void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl) {
     plat::bringRunningGameForward(guard, [&bl] {
         plat::SoundPlayer player;
         table::SoundEffects sounds(
             player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
         sounds.sound(u"click", game::SoundMode::toEnd, false);
     });
-    return 0;
+}
+
+// Nothing of a second start needs taking apart, and taking the application
+// apart would load the whole font configuration only to release it (Qt's
+// font database does so as it goes).
+[[noreturn]] void endSecondStart() {
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Where the environment tells the display, a second start is known before
+    // any window system is reached, and it hands over without reaching one.
+    std::optional<plat::SingleInstance> guard;
+    const std::optional<QString> scopeAhead = plat::SingleInstance::displayScopeAhead();
+    if (scopeAhead) {
+        guard.emplace(UniqueStr, *scopeAhead);
+        if (!guard->acquire()) {
+            const QCoreApplication app(argc, argv);
+            scores::UnitBL bl;
+            (void)bl.BLLesen();
+            secondStart(*guard, bl);
+            endSecondStart();
+        }
+    }
     // Qt scales by the desktop's own factor d, fractional ones as they are;
     // the table's own shrink k comes on top (platform/tablescale.h).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
@@ -126,9 +150,16 @@ int main(int argc, char** argv) {
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
 
-    plat::SingleInstance guard(UniqueStr, plat::SingleInstance::currentDisplayScope());
-    if (!guard.acquire()) {
-        return secondStart(guard, bl);
+    // Otherwise, or where Qt chose another display than foreseen, the guard
+    // follows the display the game really draws on.
+    const QString scope = plat::SingleInstance::currentDisplayScope();
+    if (scope != scopeAhead) {
+        guard.reset();
+        guard.emplace(UniqueStr, scope);
+        if (!guard->acquire()) {
+            secondStart(*guard, bl);
+            endSecondStart();
+        }
     }
     // What the first frame needs and the window system does not: started
     // now, it is ready by the time the window is built.
@@ -146,5 +177,8 @@ int main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-    return firstStart(app, guard, faktor, bl, sounds);
+    const int result = firstStart(app, *guard, faktor, bl, sounds);
+    // Made before the application, the guard still goes before it.
+    guard.reset();
+    return result;
 }

@@ -9,10 +9,12 @@
 
 namespace plat {
 
-// Reads the system's font configuration (fontconfig), fills Qt's font
-// database and resolves the families once, on worker threads, so that the
-// first text the GUI thread measures does not wait for any of it. Needs the
-// application object. Waits for that work, should it still run, when it goes.
+// Fills Qt's font database (which loads the system's font configuration
+// first) and resolves the families once, on a worker thread, so that the
+// first text the GUI thread measures does not wait for any of it. One job, as
+// two threads loading the configuration at once would each load all of it.
+// Needs the application object. Waits for that work, should it still run,
+// when it goes.
 class FontsAhead {
 public:
     explicit FontsAhead(const QStringList& families);
@@ -21,8 +23,7 @@ public:
     FontsAhead& operator=(const FontsAhead&) = delete;
 
 private:
-    Background<bool> configuration_;
-    Background<bool> database_;
+    Background<bool> fonts_;
 };
 
 // The worker threads serve the start-up: once idle for workerIdleLimit ms

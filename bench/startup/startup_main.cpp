@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,7 @@ std::optional<Ended> runToEnd(const QString& program, const QString& folder,
     const int failed = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
+        std::fprintf(stderr, "second start: %s\n", std::strerror(failed));
         return std::nullopt;
     }
     int status = 0;
@@ -97,6 +99,8 @@ std::optional<Ended> runToEnd(const QString& program, const QString& folder,
     // A short poll: the end is seen within a few tenths of a millisecond.
     while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (Clock::now() - start > limit) {
+            std::fprintf(stderr, "second start: still running after %lld ms\n",
+                         static_cast<long long>(limit.count()));
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
             return std::nullopt;
@@ -105,6 +109,7 @@ std::optional<Ended> runToEnd(const QString& program, const QString& folder,
     }
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "second start: ended with status %d\n", status);
         return std::nullopt;
     }
     return Ended{wall, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
@@ -211,7 +216,7 @@ public:
             watch_.poll(1ms);
         }
         s.memory = residentMegabytes(p.processId());
-        if (game && p.state() == QProcess::Running) {
+        if (game && p.state() != QProcess::NotRunning) {
             if (const auto second = runToEnd(p.program(), game_.path(), environment(), 10s)) {
                 s.secondWall = second->wall;
                 s.secondCpu = second->cpu;
