@@ -15,7 +15,7 @@
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
 //                 [--game FOLDER] [--floor PROGRAM]
 //
-// FOLDER holds Vorlo and libSkalo.so (by default the folder of this program),
+// FOLDER holds Vorlo, libSkalo.so and libvorlo_audio.so (by default the folder of this program),
 // so a build from another revision can be measured the same way.
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
@@ -250,7 +250,7 @@ private:
     QString installGame() {
         const QDir from(options_.gameFolder);
         const QDir to(game_.path());
-        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs}) {
+        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
             if (!QFile::exists(to.filePath(name))) {
                 QFile::copy(from.filePath(name), to.filePath(name));
             }
