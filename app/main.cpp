@@ -11,6 +11,7 @@
 #include "platform/tablescale.h"
 #include "platform/warmup.h"
 #include "platform/windowroles.h"
+#include "platform/workers.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -27,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,7 +48,8 @@ void fitTableToScreen(float faktor) {
 // use. They still go in the reverse order of their creation, after the
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
-               scores::UnitBL& bl, table::SoundEffects& sounds) {
+               scores::UnitBL& bl, table::SoundEffects& sounds,
+               plat::Background<std::vector<QImage>> iconAhead) {
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -92,6 +96,9 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     });
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
+    // Every window takes the icon as it is first shown; its pictures are not
+    // kept.
+    QApplication::setWindowIcon(res::programIcon(std::exchange(iconAhead, {}).get()));
     plat::showOnWorkArea(&Form1);
     const int result = app.exec();
     // Form3 and Form2, as far as they were made, then Form1.
@@ -167,7 +174,7 @@ int main(int argc, char** argv) {
     table::CardLibrary::loadAhead(table::cardLibraryPath());
     fitTableToScreen(faktor);
     table::TForm1::readPicturesAhead(plat::startScale());
-    QApplication::setWindowIcon(res::programIcon());
+    plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
     plat::SoundPlayer player;
     if (bl.BLTon) {
@@ -177,7 +184,7 @@ int main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-    const int result = firstStart(app, *guard, faktor, bl, sounds);
+    const int result = firstStart(app, *guard, faktor, bl, sounds, std::move(iconAhead));
     // Made before the application, the guard still goes before it.
     guard.reset();
     return result;

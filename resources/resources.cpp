@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 // Defined by the resource compiler in the compiled vorlo_res.qrc. Calling it
 // also makes the linker keep that object when this library is linked
@@ -159,12 +160,24 @@ QImage programIconPicture(int size) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QIcon programIcon() {
-    QIcon icon;
+std::vector<QImage> programIconPictures() {
+    std::vector<QImage> pictures;
     for (const int size : iconSizes) {
-        icon.addPixmap(QPixmap::fromImage(programIconPicture(size)));
+        pictures.push_back(programIconPicture(size));
+    }
+    return pictures;
+}
+
+QIcon programIcon(const std::vector<QImage>& pictures) {
+    QIcon icon;
+    for (const QImage& picture : pictures) {
+        icon.addPixmap(QPixmap::fromImage(picture));
     }
     return icon;
+}
+
+QIcon programIcon() {
+    return programIcon(programIconPictures());
 }
 
 QByteArray wave(QStringView name) {
