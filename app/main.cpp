@@ -36,11 +36,12 @@ namespace {
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
-// The shrink k that makes the table fit the primary screen's work area (in
-// logical pixels, d already applied), set before any window is built.
-void fitTableToScreen(float faktor) {
+// The shrink k that makes the table, with its parts as measured, fit the
+// primary screen's work area (in logical pixels, d already applied), set
+// before any window is built.
+void fitTableToScreen(float faktor, const game::TableParts& parts) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor));
+    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor, parts));
 }
 
 // The notice dialog and the high-score window are hidden until they are
@@ -48,7 +49,7 @@ void fitTableToScreen(float faktor) {
 // use. They still go in the reverse order of their creation, after the
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
-               scores::UnitBL& bl, table::SoundEffects& sounds,
+               scores::UnitBL& bl, table::SoundEffects& sounds, const game::TableParts& parts,
                plat::Background<std::vector<QImage>> iconAhead) {
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
@@ -59,7 +60,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
             running->endProgram();
         }
     });
-    table::TForm1 Form1(faktor, bl, sounds);
+    table::TForm1 Form1(faktor, bl, sounds, parts);
     running = &Form1;
     std::optional<table::TForm2> Form2;
     std::optional<scores::TForm3> Form3;
@@ -172,7 +173,10 @@ int main(int argc, char** argv) {
     // now, it is ready by the time the window is built.
     plat::FontsAhead fonts(table::TForm1::fontFamilies());
     table::CardLibrary::loadAhead(table::cardLibraryPath());
-    fitTableToScreen(faktor);
+    // The pictures are read for the scale the table is shown at, known once
+    // its parts are measured and fitted to the screen.
+    const game::TableParts parts = table::TForm1::measuredParts();
+    fitTableToScreen(faktor, parts);
     table::TForm1::readPicturesAhead(plat::startScale());
     plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-    const int result = firstStart(app, *guard, faktor, bl, sounds, std::move(iconAhead));
+    const int result = firstStart(app, *guard, faktor, bl, sounds, parts, std::move(iconAhead));
     // Made before the application, the guard still goes before it.
     guard.reset();
     return result;
