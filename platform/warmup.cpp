@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QThreadPool>
+
+#include <chrono>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -27,6 +30,7 @@ void letIdleWorkersEnd() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, allocatorArenas);
 #endif
+    Workers::shared().setIdleLimit(std::chrono::milliseconds(workerIdleLimit));
     QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);
 }
 
