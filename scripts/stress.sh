@@ -112,9 +112,9 @@ for dir in "${build_dirs[@]}"; do
     for i in $(seq "$runs"); do
         run_once "$dir" "unit-$i" --parallel "$jobs" --timeout "$timeout" -LE 'e2e|soak'
     done
-    # The end-to-end tests one at a time, as scripts/test.sh runs them.
+    # The end-to-end tests several at once, as scripts/test.sh runs them.
     for i in $(seq "$e2e_runs"); do
-        run_once "$dir" "e2e-$i" --timeout "$timeout" -L e2e
+        run_once "$dir" "e2e-$i" --parallel $((jobs < 4 ? 3 : jobs / 2)) --timeout "$timeout" -L e2e
     done
 done
 
