@@ -3,6 +3,7 @@
 // destroyed in the reverse order of their creation; the settings object
 // outlives them, since the main window writes the settings as it goes.
 #include "game/layout.h"
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "platform/endsignals.h"
 #include "platform/instance.h"
@@ -89,7 +90,8 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
         .release = [&bl] { bl.BLEnde(); },
     });
     Form1.setWindowTitle(MyCaption);
-    guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
+    guard.listen([&Form1] { return Form1.isMinimized(); },
+                 [&Form1](const QByteArray& token) { Form1.restoreAndRaise(token); });
     plat::showOnWorkArea(&Form1);
     const int result = app.exec();
     // Form3 and Form2, as far as they were made, then Form1.
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
     // application object, as Qt's image readers look up its plugin paths.
     plat::letIdleWorkersEnd();
     plat::loadFontConfigurationAhead();
+    const plat::LaunchTokens launch = plat::LaunchTokens::fromEnvironment();
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     table::TForm1::readPicturesAhead();
@@ -135,9 +138,12 @@ int main(int argc, char** argv) {
     plat::SingleInstance guard(UniqueStr, plat::SingleInstance::currentDisplayScope());
     if (!guard.acquire()) {
         // A second start: the running game comes to the front, restored
-        // first (with a click) if it is minimised. Nothing shows here.
+        // first (with a click) if it is minimised, presented with this
+        // start's launch token, which is used up by that. Nothing shows here.
+        plat::consumeLaunchTokens();
         plat::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
+            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); },
+            launch.forDesktop(plat::compositorPlacesWindows()));
         return 0;
     }
     table::CardLibrary::loadAhead(table::cardLibraryPath());

@@ -1,50 +1,32 @@
 #include "platform/windowroles.h"
 
+#include "platform/x11.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace plat {
 namespace {
 
-bool onX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // Adds "no taskbar entry, no pager entry" to the window's _NET_WM_STATE. Only
 // for a window that is not mapped yet: the window manager reads the property
 // when the window maps (and removes it when the window is withdrawn), and Qt
 // merges its own states into what it finds there.
 void skipTaskbarBeforeMapping(QWidget* window) {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = x11::connection();
     if (c == nullptr) {
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t state = x11::atom(c, "_NET_WM_STATE");
     std::vector<xcb_atom_t> atoms;
     const auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
@@ -54,7 +36,7 @@ void skipTaskbarBeforeMapping(QWidget* window) {
         atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
     }
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t a = atom(c, name);
+        const xcb_atom_t a = x11::atom(c, name);
         if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end()) {
             atoms.push_back(a);
         }
@@ -79,7 +61,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == owned_ && event->type() == QEvent::Show && !event->spontaneous() &&
-            onX11()) {
+            x11::active()) {
             skipTaskbarBeforeMapping(owned_);
         } else if (watched == owner_ && owner_ != nullptr) {
             if (event->type() == QEvent::WindowStateChange) {

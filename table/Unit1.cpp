@@ -3,6 +3,7 @@
 #include "controls/button_style.h"
 #include "game/layout.h"
 #include "game/slide.h"
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/pictures.h"
@@ -690,12 +691,8 @@ void TForm1::WMDisplayChange() {
     }
 }
 
-void TForm1::restoreAndRaise() {
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
+void TForm1::restoreAndRaise(const QByteArray& launchToken) {
+    plat::presentWindow(this, launchToken);
 }
 
 TForm2* TForm1::notice() {
