@@ -2,11 +2,16 @@
 // openbox (with a panel), GNOME's mutter and KDE's kwin, each on its own X
 // server. A minimised table comes back on the whole work area; a covered
 // table comes forward when the second start carries a launcher's startup
-// notification id, and the launcher's busy feedback for it ends.
+// notification id, and the launcher's busy feedback for it ends. Under
+// mutter as a Wayland compositor (nested in an X server), a minimised or
+// covered table comes forward when the second start carries an activation
+// token that a client minted from a click, as a launcher does.
 #include "game/layout.h"
+#include "resources/resources.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -28,7 +33,7 @@ using namespace e2e;
 const QString caption = QStringLiteral("Vorlo (13)");
 const QByteArray quietSettings("[Setup]\nPRZ=1.5\nTon=0\n");
 
-enum class Manager { openbox, mutter, kwin };
+enum class Manager { openbox, mutter, kwin, mutterWayland };
 
 std::string nameOf(Manager m) {
     switch (m) {
@@ -38,12 +43,16 @@ std::string nameOf(Manager m) {
         return "mutter";
     case Manager::kwin:
         return "kwin";
+    case Manager::mutterWayland:
+        return "mutter-wayland";
     }
     return {};
 }
 
 // mutter or kwin on the X server, each in a D-Bus session of its own, as a
-// process group that goes as a whole.
+// process group that goes as a whole. mutter as a Wayland compositor shows
+// its output in a window on the X server and offers its socket in the
+// session's runtime folder.
 class ManagerSession {
 public:
     ManagerSession(const XServer& x, Manager m) {
@@ -59,19 +68,37 @@ public:
         env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        QFile::setPermissions(home_.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        process_.setProcessEnvironment(env);
+        QFile::setPermissions(home_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(home_.filePath(QStringLiteral("wm.log")));
         process_.setChildProcessModifier([] { ::setpgid(0, 0); });
-        const QStringList wm = m == Manager::mutter
-                                   ? QStringList{QStringLiteral("mutter"), QStringLiteral("--x11")}
-                                   : QStringList{QStringLiteral("kwin_x11")};
-        process_.start(QStringLiteral("dbus-run-session"),
-                       QStringList{QStringLiteral("--")} + wm +
-                           QStringList{QStringLiteral("--replace")});
-        if (process_.waitForStarted(5000)) {
+        QStringList wm;
+        switch (m) {
+        case Manager::mutter:
+            wm = {QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace")};
+            break;
+        case Manager::kwin:
+            wm = {QStringLiteral("kwin_x11"), QStringLiteral("--replace")};
+            break;
+        case Manager::mutterWayland:
+            env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"),
+                       QStringLiteral("%1x%2").arg(x.size().width()).arg(x.size().height()));
+            wm = {QStringLiteral("mutter"), QStringLiteral("--nested"), QStringLiteral("--wayland"),
+                  QStringLiteral("--wayland-display=vorlo-test")};
+            break;
+        case Manager::openbox:
+            return;
+        }
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral("dbus-run-session"), QStringList{QStringLiteral("--")} + wm);
+        if (!process_.waitForStarted(5000)) {
+            return;
+        }
+        if (m == Manager::mutterWayland) {
+            const QString socket = home_.filePath(QStringLiteral("vorlo-test"));
+            running_ = pollUntil([&] { return QFileInfo::exists(socket); }, 30s);
+            socket_ = socket;
+        } else {
             running_ = pollUntil(
                 [&] {
                     return !x.property({}, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty();
@@ -95,10 +122,13 @@ public:
     ManagerSession& operator=(const ManagerSession&) = delete;
 
     bool running() const { return running_; }
+    // The Wayland socket's full path, for WAYLAND_DISPLAY.
+    const QString& socket() const { return socket_; }
 
 private:
     QTemporaryDir home_;
     QProcess process_;
+    QString socket_;
     bool running_ = false;
 };
 
@@ -134,9 +164,8 @@ public:
         if (time == 0) {
             return {};
         }
-        const QByteArray id = "vorlo-test-launcher-" + QByteArray::number(::getpid()) +
-                              "-Vorlo-" + QByteArray::number(++launches_) + "_TIME" +
-                              QByteArray::number(time);
+        const QByteArray id = "vorlo-test-launcher-" + QByteArray::number(::getpid()) + "-Vorlo-" +
+                              QByteArray::number(++launches_) + "_TIME" + QByteArray::number(time);
         send("new: ID=" + id + " NAME=Vorlo BIN=Vorlo WMCLASS=Vorlo SCREEN=0");
         return id;
     }
@@ -343,13 +372,13 @@ TEST_P(UnderEachManager, ACoveredTableComesForwardForALaunchersStart) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x->display());
     cover.setProcessEnvironment(env);
-    cover.start(QStringLiteral("xterm"), {QStringLiteral("-geometry"),
-                                          QStringLiteral("120x40+200+150"), QStringLiteral("-T"),
-                                          QStringLiteral("cover")});
+    cover.start(QStringLiteral("xterm"),
+                {QStringLiteral("-geometry"), QStringLiteral("120x40+200+150"),
+                 QStringLiteral("-T"), QStringLiteral("cover")});
     const QString other = x->waitWindow(QStringLiteral("cover"));
     ASSERT_FALSE(other.isEmpty()) << "no covering window";
-    ASSERT_TRUE(pollUntil([&] { return activeWindow() == other && stackedAbove(other, table); },
-                          10s))
+    ASSERT_TRUE(
+        pollUntil([&] { return activeWindow() == other && stackedAbove(other, table); }, 10s))
         << "the covering window is not in front";
 
     Launcher launcher(x->display());
@@ -360,13 +389,13 @@ TEST_P(UnderEachManager, ACoveredTableComesForwardForALaunchersStart) {
     launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromLatin1(id));
     ASSERT_TRUE(secondStart(launched)) << "the second start did not end well";
 
-    EXPECT_TRUE(pollUntil([&] { return activeWindow() == table && stackedAbove(table, other); },
-                          10s))
+    EXPECT_TRUE(
+        pollUntil([&] { return activeWindow() == table && stackedAbove(table, other); }, 10s))
         << "the table did not come forward; active " << activeWindow().toStdString();
     shoot(QStringLiteral("forward"));
     EXPECT_TRUE(launcher.hears("remove: ID=" + id, 10s)) << "the launch's feedback goes on";
-    EXPECT_EQ(x->property(table, QStringLiteral("_NET_STARTUP_ID")),
-              QStringLiteral("\"%1\"").arg(QString::fromLatin1(id)));
+    EXPECT_EQ(x->property(table, QStringLiteral("_NET_STARTUP_ID")).toStdString(),
+              '"' + id.toStdString() + '"');
     EXPECT_EQ(install->runningCopies(), 1);
     cover.kill();
     cover.waitForFinished(5000);
@@ -377,5 +406,174 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderEachManager,
                          [](const testing::TestParamInfo<Manager>& info) {
                              return nameOf(info.param);
                          });
+
+// --- Wayland ------------------------------------------------------------------
+
+// One GetImage of the X server's root, where the nested compositor draws.
+QImage rootImage(const XServer& x) {
+    const auto png = x.tool(QStringLiteral("import"),
+                            {QStringLiteral("-window"), QStringLiteral("root"),
+                             QStringLiteral("-display"), x.display(), QStringLiteral("png:-")});
+    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// Share of the pixels of the rectangle that have this colour.
+double colourShare(const QImage& shot, QRect area, QRgb colour) {
+    return shot.isNull() ? 0.0
+                         : double(countColour(shot, area, colour)) / (area.width() * area.height());
+}
+
+// The token client: a fullscreen magenta surface that hands out a token for
+// a click on it. Its standard input stays open as long as it should live.
+class TokenClient {
+public:
+    explicit TokenClient(const QString& socket) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+        env.remove(QStringLiteral("DISPLAY"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(VORLO_TOKEN_CLIENT), {});
+    }
+    ~TokenClient() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    TokenClient(const TokenClient&) = delete;
+    TokenClient& operator=(const TokenClient&) = delete;
+
+    // The next line it prints within the limit, or empty.
+    QByteArray line(std::chrono::milliseconds limit) {
+        pollUntil(
+            [&] {
+                process_.waitForReadyRead(50);
+                return process_.canReadLine() || process_.state() == QProcess::NotRunning;
+            },
+            limit, 0ms);
+        return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
+    }
+
+private:
+    QProcess process_;
+};
+
+class OnMutterWayland : public testing::Test {
+protected:
+    static constexpr QRgb magenta = qRgb(0xFF, 0x00, 0xFF);
+
+    void SetUp() override {
+        x = std::make_unique<XServer>(1920, 1080);
+        ASSERT_TRUE(x->running()) << "Xvfb did not start";
+        session = std::make_unique<ManagerSession>(*x, Manager::mutterWayland);
+        ASSERT_TRUE(session->running()) << "mutter did not come up as a Wayland compositor";
+        install = std::make_unique<Installation>(Installation::Options{.settings = quietSettings});
+        ASSERT_TRUE(install->ok());
+        process = install->start(waylandEnvironment());
+        ASSERT_EQ(process->state(), QProcess::Running);
+        ASSERT_TRUE(pollUntil([&] { return tableInFront(); }, 30s)) << "the table does not show";
+    }
+    QProcessEnvironment waylandEnvironment() const {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), session->socket());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        return env;
+    }
+    // The table is in front and active: its blue background where no
+    // element lies (mutter has no panel here, so it fills the output).
+    bool tableInFront() const {
+        const QImage shot = rootImage(*x);
+        const QImage tile = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
+        int same = 0;
+        for (int y = 0; y < tile.height(); ++y) {
+            for (int col = 0; col < tile.width(); ++col) {
+                same += !shot.isNull() &&
+                        pixel(shot, QPoint(col, 400 + y)) == (tile.pixel(col, y) & 0xFFFFFF);
+            }
+        }
+        return same > tile.width() * tile.height() * 99 / 100;
+    }
+    bool coveredByTheClient() const {
+        return colourShare(rootImage(*x), QRect(760, 340, 400, 400), magenta) > 0.99;
+    }
+    // A click on the token client's surface, pressed and released apart, as
+    // the nested compositor may miss a click that is over at once.
+    QByteArray tokenFromAClick(TokenClient& client) {
+        QByteArray token;
+        pollUntil(
+            [&] {
+                x->move(QPoint(960, 540));
+                x->tool(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousedown"), QStringLiteral("1")});
+                pollUntil([] { return false; }, 100ms);
+                x->tool(QStringLiteral("xdotool"),
+                        {QStringLiteral("mouseup"), QStringLiteral("1")});
+                token = client.line(2s);
+                return !token.isEmpty();
+            },
+            20s, 0ms);
+        return token;
+    }
+    bool secondStart(const QByteArray& token) {
+        QProcessEnvironment env = waylandEnvironment();
+        if (!token.isEmpty()) {
+            env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(token));
+        }
+        QProcess* second = install->start(env);
+        return second->waitForFinished(15000) && second->exitStatus() == QProcess::NormalExit &&
+               second->exitCode() == 0;
+    }
+
+    std::unique_ptr<XServer> x;
+    std::unique_ptr<ManagerSession> session;
+    std::unique_ptr<Installation> install;
+    QProcess* process = nullptr;
+};
+
+TEST_F(OnMutterWayland, ACoveredTableComesForwardWithTheLaunchersTokenAndOnlyWithIt) {
+    TokenClient client(session->socket());
+    ASSERT_EQ(client.line(20s), QByteArray("ready")) << "the token client did not show";
+    ASSERT_TRUE(pollUntil([&] { return coveredByTheClient(); }, 10s)) << "the table is not covered";
+
+    // Without a token, mutter keeps the table where it is.
+    ASSERT_TRUE(secondStart({})) << "the second start did not end well";
+    pollUntil([] { return false; }, 1500ms);
+    EXPECT_TRUE(coveredByTheClient()) << "the table came forward without a token";
+
+    const QByteArray token = tokenFromAClick(client);
+    ASSERT_FALSE(token.isEmpty()) << "no token for the click";
+    ASSERT_TRUE(secondStart(token)) << "the second start did not end well";
+    EXPECT_TRUE(pollUntil([&] { return tableInFront(); }, 10s)) << "the table stays behind";
+    save(rootImage(*x), QStringLiteral("activation-mutter-wayland-forward"));
+    EXPECT_EQ(install->runningCopies(), 1);
+}
+
+TEST_F(OnMutterWayland, AMinimisedTableComesBackWithTheLaunchersToken) {
+    // The table's own minimise button, clicked as a player does.
+    const game::TableLayout layout = game::layOut(1920, 1080, 1.5f);
+    const QPoint min(layout.min.left + layout.min.width / 2,
+                     layout.min.top + layout.min.height / 2);
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            x->move(min);
+            x->tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+            pollUntil([] { return false; }, 100ms);
+            x->tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+            return pollUntil([&] { return !tableInFront(); }, 3s);
+        },
+        20s, 0ms))
+        << "the minimise button did not take the table away";
+    TokenClient client(session->socket());
+    ASSERT_EQ(client.line(20s), QByteArray("ready")) << "the token client did not show";
+    ASSERT_TRUE(pollUntil([&] { return coveredByTheClient(); }, 10s));
+
+    const QByteArray token = tokenFromAClick(client);
+    ASSERT_FALSE(token.isEmpty()) << "no token for the click";
+    ASSERT_TRUE(secondStart(token)) << "the second start did not end well";
+    EXPECT_TRUE(pollUntil([&] { return tableInFront(); }, 10s)) << "the table stays minimised";
+    save(rootImage(*x), QStringLiteral("activation-mutter-wayland-restored"));
+}
 
 } // namespace
