@@ -409,18 +409,40 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderEachManager,
 
 // --- Wayland ------------------------------------------------------------------
 
-// One GetImage of the X server's root, where the nested compositor draws.
-QImage rootImage(const XServer& x) {
-    const auto png = x.tool(QStringLiteral("import"),
-                            {QStringLiteral("-window"), QStringLiteral("root"),
-                             QStringLiteral("-display"), x.display(), QStringLiteral("png:-")});
+// One GetImage of the X server's root, where the nested compositor draws,
+// or of a part of it.
+QImage rootImage(const XServer& x, QRect part = {}) {
+    QStringList args{QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
+                     QStringLiteral("-display"), x.display()};
+    if (!part.isEmpty()) {
+        args << QStringLiteral("-crop")
+             << QStringLiteral("%1x%2+%3+%4")
+                    .arg(part.width())
+                    .arg(part.height())
+                    .arg(part.x())
+                    .arg(part.y())
+             << QStringLiteral("+repage");
+    }
+    const auto png = x.tool(QStringLiteral("import"), args << QStringLiteral("png:-"));
     return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
-// Share of the pixels of the rectangle that have this colour.
-double colourShare(const QImage& shot, QRect area, QRgb colour) {
-    return shot.isNull() ? 0.0
-                         : double(countColour(shot, area, colour)) / (area.width() * area.height());
+// Share of the pixels of the picture that have this colour.
+double colourShare(const QImage& shot, QRgb colour) {
+    return shot.isNull()
+               ? 0.0
+               : double(countColour(shot, shot.rect(), colour)) / (shot.width() * shot.height());
+}
+
+// A press and a release apart, as the nested compositor may miss a click
+// that is over at once; the pointer rests first, so the client under it
+// has seen it come.
+void slowClick(const XServer& x, QPoint at) {
+    x.move(at);
+    pollUntil([] { return false; }, 200ms);
+    x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    pollUntil([] { return false; }, 100ms);
+    x.tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 // The token client: a fullscreen magenta surface that hands out a token for
@@ -484,32 +506,26 @@ protected:
     // The table is in front and active: its blue background where no
     // element lies (mutter has no panel here, so it fills the output).
     bool tableInFront() const {
-        const QImage shot = rootImage(*x);
+        const QImage shot = rootImage(*x, QRect(0, 400, 80, 80));
         const QImage tile = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
         int same = 0;
         for (int y = 0; y < tile.height(); ++y) {
             for (int col = 0; col < tile.width(); ++col) {
                 same += !shot.isNull() &&
-                        pixel(shot, QPoint(col, 400 + y)) == (tile.pixel(col, y) & 0xFFFFFF);
+                        pixel(shot, QPoint(col, y)) == (tile.pixel(col, y) & 0xFFFFFF);
             }
         }
         return same > tile.width() * tile.height() * 99 / 100;
     }
     bool coveredByTheClient() const {
-        return colourShare(rootImage(*x), QRect(760, 340, 400, 400), magenta) > 0.99;
+        return colourShare(rootImage(*x, QRect(760, 340, 400, 400)), magenta) > 0.99;
     }
-    // A click on the token client's surface, pressed and released apart, as
-    // the nested compositor may miss a click that is over at once.
+    // A click on the token client's surface, again while none arrives.
     QByteArray tokenFromAClick(TokenClient& client) {
         QByteArray token;
         pollUntil(
             [&] {
-                x->move(QPoint(960, 540));
-                x->tool(QStringLiteral("xdotool"),
-                        {QStringLiteral("mousedown"), QStringLiteral("1")});
-                pollUntil([] { return false; }, 100ms);
-                x->tool(QStringLiteral("xdotool"),
-                        {QStringLiteral("mouseup"), QStringLiteral("1")});
+                slowClick(*x, QPoint(960, 540));
                 token = client.line(2s);
                 return !token.isEmpty();
             },
@@ -557,10 +573,7 @@ TEST_F(OnMutterWayland, AMinimisedTableComesBackWithTheLaunchersToken) {
                      layout.min.top + layout.min.height / 2);
     ASSERT_TRUE(pollUntil(
         [&] {
-            x->move(min);
-            x->tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
-            pollUntil([] { return false; }, 100ms);
-            x->tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+            slowClick(*x, min);
             return pollUntil([&] { return !tableInFront(); }, 3s);
         },
         20s, 0ms))
