@@ -8,6 +8,7 @@
 // token that a client minted from a click, as a launcher does.
 #include "game/layout.h"
 #include "resources/resources.h"
+#include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -277,6 +278,42 @@ private:
     std::vector<QByteArray> heard_;
 };
 
+// One GetImage of the X server's root, where the nested compositor draws,
+// or of a part of it.
+QImage rootImage(const XServer& x, QRect part = {}) {
+    QStringList args{QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
+                     QStringLiteral("-display"), x.display()};
+    if (!part.isEmpty()) {
+        args << QStringLiteral("-crop")
+             << QStringLiteral("%1x%2+%3+%4")
+                    .arg(part.width())
+                    .arg(part.height())
+                    .arg(part.x())
+                    .arg(part.y())
+             << QStringLiteral("+repage");
+    }
+    const auto png = x.tool(QStringLiteral("import"), args << QStringLiteral("png:-"));
+    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// Share of the pixels of the picture that have this colour.
+double colourShare(const QImage& shot, QRgb colour) {
+    return shot.isNull()
+               ? 0.0
+               : double(countColour(shot, shot.rect(), colour)) / (shot.width() * shot.height());
+}
+
+// A press and a release apart, as the nested compositor may miss a click
+// that is over at once; the pointer rests first, so the client under it
+// has seen it come.
+void slowClick(const XServer& x, QPoint at) {
+    x.move(at);
+    pollUntil([] { return false; }, 200ms);
+    x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    pollUntil([] { return false; }, 100ms);
+    x.tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 class UnderEachManager : public testing::TestWithParam<Manager> {
 protected:
     void SetUp() override {
@@ -328,10 +365,19 @@ protected:
         return a != s.end() && b != s.end() && a > b;
     }
     void shoot(const QString& what) const {
-        save(x->screenshot(), QStringLiteral("activation-%1-%2")
-                                  .arg(QString::fromStdString(nameOf(GetParam())), what));
+        save(rootImage(*x), QStringLiteral("activation-%1-%2")
+                                .arg(QString::fromStdString(nameOf(GetParam())), what));
+    }
+    // "Start" is drawn whole where the layout for the work area puts it.
+    bool laidOutForTheWorkArea() const {
+        const game::TableLayout layout = game::layOut(area.width(), area.height(), 1.5f);
+        const QRect start =
+            QRect(layout.start.left, layout.start.top, layout.start.width, layout.start.height)
+                .translated(area.topLeft());
+        return faceShare(rootImage(*x, start), QPoint(0, 0), startFace) > 0.97;
     }
 
+    const QImage startFace = startButtonFace();
     std::unique_ptr<XServer> x;
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<ManagerSession> session;
@@ -359,11 +405,15 @@ TEST_P(UnderEachManager, AMinimisedTableComesBackOnTheWholeWorkArea) {
     ASSERT_TRUE(secondStart()) << "the second start did not end well";
     EXPECT_TRUE(pollUntil([&] { return x->wmState(table) == QLatin1String("Normal"); }, 10s))
         << x->wmState(table).toStdString();
-    // The manager may settle the size in steps: it must end on the work area.
-    pollUntil([&] { return x->geometry(table) == area && x->viewable(table); }, 10s);
+    // The manager may settle the size in steps: it must end on the work area,
+    // the table drawn for it.
+    pollUntil(
+        [&] { return x->geometry(table) == area && x->viewable(table) && laidOutForTheWorkArea(); },
+        10s);
     shoot(QStringLiteral("restored"));
     EXPECT_EQ(x->geometry(table), area);
     EXPECT_TRUE(x->viewable(table));
+    EXPECT_TRUE(laidOutForTheWorkArea()) << "the table is not drawn for the work area";
     EXPECT_EQ(install->runningCopies(), 1);
 }
 
@@ -408,42 +458,6 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderEachManager,
                          });
 
 // --- Wayland ------------------------------------------------------------------
-
-// One GetImage of the X server's root, where the nested compositor draws,
-// or of a part of it.
-QImage rootImage(const XServer& x, QRect part = {}) {
-    QStringList args{QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
-                     QStringLiteral("-display"), x.display()};
-    if (!part.isEmpty()) {
-        args << QStringLiteral("-crop")
-             << QStringLiteral("%1x%2+%3+%4")
-                    .arg(part.width())
-                    .arg(part.height())
-                    .arg(part.x())
-                    .arg(part.y())
-             << QStringLiteral("+repage");
-    }
-    const auto png = x.tool(QStringLiteral("import"), args << QStringLiteral("png:-"));
-    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
-}
-
-// Share of the pixels of the picture that have this colour.
-double colourShare(const QImage& shot, QRgb colour) {
-    return shot.isNull()
-               ? 0.0
-               : double(countColour(shot, shot.rect(), colour)) / (shot.width() * shot.height());
-}
-
-// A press and a release apart, as the nested compositor may miss a click
-// that is over at once; the pointer rests first, so the client under it
-// has seen it come.
-void slowClick(const XServer& x, QPoint at) {
-    x.move(at);
-    pollUntil([] { return false; }, 200ms);
-    x.tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
-    pollUntil([] { return false; }, 100ms);
-    x.tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
-}
 
 // The token client: a fullscreen magenta surface that hands out a token for
 // a click on it. Its standard input stays open as long as it should live.
