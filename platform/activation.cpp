@@ -105,16 +105,21 @@ void presentOnX11(QWidget* window, const QByteArray& startupId) {
 
 // Qt's xdg-shell integration activates the surface with the token in
 // XDG_ACTIVATION_TOKEN, and removes the variable, when a window asks to be
-// activated; without one it can only ask for itself.
+// activated, at once; without one it can only ask for itself. Where the
+// compositor has no activation the variable is left unread: it goes too.
 void presentElsewhere(QWidget* window, const QByteArray& token) {
     if (window->isMinimized()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     }
     window->raise();
-    if (!token.isEmpty() && compositorPlacesWindows()) {
+    const bool withToken = !token.isEmpty() && compositorPlacesWindows();
+    if (withToken) {
         qputenv(activationTokenVariable, token);
     }
     window->activateWindow();
+    if (withToken) {
+        qunsetenv(activationTokenVariable);
+    }
 }
 
 } // namespace

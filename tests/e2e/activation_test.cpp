@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include <unistd.h>
 
@@ -48,6 +49,10 @@ std::string nameOf(Manager m) {
         return "mutter-wayland";
     }
     return {};
+}
+
+void PrintTo(Manager m, std::ostream* os) {
+    *os << nameOf(m);
 }
 
 // mutter or kwin on the X server, each in a D-Bus session of its own, as a
