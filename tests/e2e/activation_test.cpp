@@ -340,6 +340,10 @@ protected:
         area = workArea();
         ASSERT_TRUE(pollUntil([&] { return x->geometry(table) == area; }, 20s))
             << "the table does not cover the work area";
+        // mutter fades a new window in; a window minimised before the fade
+        // has ended comes back a shade too faint.
+        ASSERT_TRUE(pollUntil([&] { return laidOutForTheWorkArea(); }, 20s))
+            << "the table is not drawn for the work area";
     }
     // kwin without panels announces no work area: it is the screen.
     QRect workArea() const {
