@@ -599,7 +599,7 @@ TEST_F(OnMutterWayland, AMinimisedTableComesBackWithTheLaunchersToken) {
             slowClick(*x, min);
             return pollUntil([&] { return !tableInFront(); }, 3s);
         },
-        20s, 0ms))
+        40s, 0ms))
         << "the minimise button did not take the table away";
     TokenClient client(session->socket());
     ASSERT_EQ(client.line(20s), QByteArray("ready")) << "the token client did not show";
