@@ -14,7 +14,6 @@
 #include "scores/UnitBL.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QStringView>
 #include <QWidget>
 #include <functional>
@@ -84,7 +83,6 @@ private:
     Hooks hooks_;
     QSize tableSize_;
     int buttonTop_ = 0;
-    QPointer<QWidget> table_;
 };
 
 } // namespace scores
