@@ -86,8 +86,17 @@ public:
     // Wayland platform, otherwise DISPLAY without its screen number, or
     // WAYLAND_DISPLAY, or "" when neither is set.
     static QString currentDisplayScope();
+    // The same before the application object exists, where the environment
+    // alone tells it: Qt's platform chosen by QT_QPA_PLATFORM without a
+    // Wayland one, or a session with no sign of Wayland. Empty where Qt's own
+    // choice decides, as it may in a Wayland session that offers an X server.
+    static std::optional<QString> displayScopeAhead();
+    // Whether a scope names a Wayland display.
+    static bool isWaylandScope(const QString& scope);
 
 private:
+    // The scope of a process drawing on Wayland's display or on another.
+    static QString scopeOf(bool onWayland);
     // Sends one request line and returns the reply's line.
     QString request(const QByteArray& line, int timeoutMs);
     void answer();
