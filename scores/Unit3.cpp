@@ -7,8 +7,6 @@
 #include "platform/tablescale.h"
 #include "platform/windowroles.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -82,8 +80,8 @@ controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor co
 }
 
 void TForm3::setTable(QWidget* table) {
-    table_ = table;
-    plat::belongTo(this, table->window());
+    table_ = table->window();
+    plat::belongTo(this, table_);
 }
 
 void TForm3::Show() {
@@ -137,10 +135,9 @@ void TForm3::FormShow() {
 // Only at the first show: later shows keep this size, place and background.
 void TForm3::sizeAndPlace(QPoint panel) {
     setTableSize(panel.x() + 120, panel.y() + 180);
-    // Centred on the work area's size, counted from the screen's origin (in
-    // logical pixels, where the window is placed).
-    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    move((work.width() - width()) / 2, (work.height() - height()) / 2);
+    // Centred over the table, which covers the work area (on its own, over
+    // the work area itself), in logical pixels, where the window is placed.
+    move(plat::centredOver(this, table_));
     hig->move(0, 0);
     Label1->setLeft((tableWidth() - Label1->width()) / 2);
     // The background is tiled at the device pixels it covers.
