@@ -209,9 +209,9 @@ bool PlayersDesktop::startX11(const QString& program) {
     if (!why_.isEmpty()) {
         return false;
     }
+    // kwin sets no work area before a panel asks for room.
     const auto managing = [&] {
-        return !x_->property({}, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty() &&
-               !x_->property({}, QStringLiteral("_NET_WORKAREA")).isEmpty();
+        return !x_->property({}, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty();
     };
     pollUntil([&] { return session_.state() != QProcess::Running || managing(); }, 30s);
     if (session_.state() != QProcess::Running || !managing()) {

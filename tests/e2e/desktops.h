@@ -52,6 +52,9 @@ public:
     // On X11 the work area the panel leaves (_NET_WORKAREA); on Wayland the
     // whole output, as the compositor's window shows it on the X server.
     QRect area() const { return area_; }
+    // Whether the compositor keeps a bar of its own along the top of that
+    // area (sway's), below which windows are placed.
+    bool barAtTheTop() const { return kind_ == DesktopKind::sway; }
 
     // One GetImage of the root (import -window root): what is on screen,
     // covered windows as covered; a null image when it failed.

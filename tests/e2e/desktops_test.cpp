@@ -160,6 +160,20 @@ protected:
             limit, 100ms);
         return shot;
     }
+    // Clicks until the click shows (cond holds on a screenshot) or three
+    // clicks have gone by: a compositor nested in an X server now and then
+    // drops a press that comes with the pointer's arrival. The last shot.
+    QImage clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) {
+        QImage shot;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desktop->click(at);
+            shot = shotWhen(cond, 5s);
+            if (!shot.isNull() && cond(shot)) {
+                break;
+            }
+        }
+        return shot;
+    }
     double startShare(const QImage& shot, const QString& words, game::Colour colour) const {
         return faceShare(shot, onScreen(layout.start).topLeft(), startButtonFace(words, colour));
     }
@@ -182,7 +196,11 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
         ASSERT_FALSE(window.isEmpty()) << "no window named " << caption.toStdString();
         EXPECT_EQ(desktop->x().geometry(window), desktop->area());
     }
-    EXPECT_EQ(table.top(), desktop->area().top()) << "the table does not start at the top";
+    if (desktop->barAtTheTop()) {
+        EXPECT_GT(table.top(), desktop->area().top()) << "the table lies under the bar";
+    } else {
+        EXPECT_EQ(table.top(), desktop->area().top()) << "the table does not start at the top";
+    }
     EXPECT_GT(startShare(shotWhen(
                              [&](const QImage& s) {
                                  return startShare(s, QStringLiteral("Start"), 16751001) > 0.97;
@@ -194,7 +212,9 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
 
     // The deal, then a click on the empty waste place turns the stock's
     // top card onto it.
-    desktop->click(onScreen(layout.start).center());
+    clickUntil(onScreen(layout.start).center(), [&](const QImage& s) {
+        return startShare(s, QStringLiteral("Start"), 16751001) < 0.5;
+    });
     const QRect score = QRect(40, 140, 400, 60).translated(table.topLeft());
     ASSERT_TRUE(pollUntil(
         [&] { return countColour(desktop->screenshot(), score, qRgb(0xFF, 0xFF, 0x00)) > 100; },
@@ -212,10 +232,9 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
         }
         return n;
     };
-    desktop->click(waste.center());
     const int cardArea = waste.width() * waste.height();
     const QImage turned =
-        shotWhen([&](const QImage& s) { return changed(s) > cardArea * 9 / 10; }, 10s);
+        clickUntil(waste.center(), [&](const QImage& s) { return changed(s) > cardArea * 9 / 10; });
     save(turned, shotName(QStringLiteral("turned")));
     EXPECT_GT(changed(turned), cardArea * 9 / 10) << "the click on the waste place turned no card";
 
@@ -265,16 +284,18 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
     EXPECT_GT(countColour(shown, schliessen, qRgb(0xFE, 0xFF, 0xFF)), 30) << "no \"Schließen\"";
 
     // Its button closes it.
-    desktop->click(schliessen.center());
-    EXPECT_TRUE(pollUntil([&] { return !findList(desktop->screenshot()).has_value(); }, 10s))
+    EXPECT_FALSE(findList(clickUntil(schliessen.center(),
+                                     [](const QImage& s) { return !findList(s).has_value(); }))
+                     .has_value())
         << "the list stays";
 
     // The sound switch, then the end of the session: the switch is in the
     // file, written as the program ended.
     const QRect lsp = onScreen(layout.lsp);
     const QImage silent = desktop->screenshot().copy(lsp);
-    desktop->click(lsp.center());
-    EXPECT_TRUE(pollUntil([&] { return desktop->screenshot().copy(lsp) != silent; }, 10s))
+    EXPECT_NE(
+        clickUntil(lsp.center(), [&](const QImage& s) { return s.copy(lsp) != silent; }).copy(lsp),
+        silent)
         << "the sound switch did not switch";
     ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
     ASSERT_TRUE(process->waitForFinished(10000)) << "SIGTERM did not end the program";
