@@ -118,8 +118,8 @@ protected:
     // Starts the game and waits until its table shows, blue or grey, with
     // its title strip at the top of what it was given and its background
     // down to the last row. Sets `table` to where it lies on the screen.
-    void launch() {
-        install = std::make_unique<Installation>(Installation::Options{.settings = quietSettings});
+    void launch(const Installation::Options& options = {.settings = quietSettings}) {
+        install = std::make_unique<Installation>(options);
         ASSERT_TRUE(install->ok());
         process = install->start(desktop->clientEnvironment());
         ASSERT_EQ(process->state(), QProcess::Running);
@@ -310,6 +310,38 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OnPlayersDesktops,
                          testing::ValuesIn(allDesktops(), allDesktops() + desktopCount),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The notice where a window of its own would stand in a corner: mutter on
+// Wayland. It stands centred in the table, and the table takes no input
+// beside it.
+class NoticeOnWayland : public OnPlayersDesktops {};
+
+TEST_P(NoticeOnWayland, WithoutTheCardLibraryTheNoticeStandsCentredInTheTableAndItsOkEnds) {
+    ASSERT_NO_FATAL_FAILURE(launch({.cardLibrary = false, .settings = quietSettings}));
+    const QImage notice = res::bitmap(u"hinweis").copy(0, 0, 335, 140);
+    const QPoint at(table.x() + (table.width() - 335) / 2, table.y() + (table.height() - 200) / 2);
+    const QImage shot =
+        shotWhen([&](const QImage& s) { return faceShare(s, at, notice) > 0.97; }, 20s);
+    save(shot, shotName(QStringLiteral("notice")));
+    ASSERT_GT(faceShare(shot, at, notice), 0.97) << "the notice is not centred in the table";
+
+    // While it shows, "Start" beside it deals nothing.
+    desktop->click(onScreen(layout.start).center());
+    EXPECT_FALSE(pollUntil(
+        [&] { return startShare(desktop->screenshot(), QStringLiteral("Start"), 16751001) < 0.5; },
+        2s))
+        << "the table took a click beside the notice";
+
+    clickUntil(at + QPoint(112 + 56, 144 + 20),
+               [&](const QImage&) { return process->state() == QProcess::NotRunning; });
+    ASSERT_TRUE(process->waitForFinished(10000)) << "OK did not end the program";
+    EXPECT_EQ(process->exitCode(), 0);
+    EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, NoticeOnWayland,
+                         testing::Values(allDesktops()[int(DesktopKind::mutterWayland)]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
