@@ -3,7 +3,8 @@
 // each, one desktop carries a whole game: the table covers what the desktop
 // gives it, a card click takes, the high-score list stands centred over the
 // table with its content in sight and closes by its button, and logging out
-// writes the settings.
+// writes the settings; on Wayland, a second start without the card library
+// shows the notice centred in the table.
 #include "game/layout.h"
 #include "resources/resources.h"
 #include "tests/e2e/button_faces.h"
@@ -178,6 +179,31 @@ protected:
         return faceShare(shot, onScreen(layout.start).topLeft(), startButtonFace(words, colour));
     }
 
+    void expectNoticeCentredAndOkEnding() {
+        const QImage notice = res::bitmap(u"hinweis").copy(0, 0, 335, 140);
+        const QPoint at(table.x() + (table.width() - 335) / 2,
+                        table.y() + (table.height() - 200) / 2);
+        const QImage shot =
+            shotWhen([&](const QImage& s) { return faceShare(s, at, notice) > 0.97; }, 20s);
+        save(shot, shotName(QStringLiteral("notice")));
+        ASSERT_GT(faceShare(shot, at, notice), 0.97) << "the notice is not centred in the table";
+
+        // While it shows, "Start" beside it deals nothing.
+        desktop->click(onScreen(layout.start).center());
+        EXPECT_FALSE(pollUntil(
+            [&] {
+                return startShare(desktop->screenshot(), QStringLiteral("Start"), 16751001) < 0.5;
+            },
+            2s))
+            << "the table took a click beside the notice";
+
+        clickUntil(at + QPoint(112 + 56, 144 + 20),
+                   [&](const QImage&) { return process->state() == QProcess::NotRunning; });
+        ASSERT_TRUE(process->waitForFinished(10000)) << "OK did not end the program";
+        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
+    }
+
     std::unique_ptr<PlayersDesktop> desktop;
     std::unique_ptr<Installation> install;
     QProcess* process = nullptr;
@@ -303,6 +329,14 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
     EXPECT_EQ(process->exitCode(), 0);
     const QByteArray ini = install->settings();
     EXPECT_TRUE(ini.contains("PRZ=1.5") && ini.contains("Ton=1")) << ini.constData();
+
+    // On Wayland, where a window of its own may stand in a corner (mutter's
+    // do), the notice stands centred in the table, and the table takes no
+    // input beside it. On the same desktop, without the card library.
+    if (desktop->wayland()) {
+        ASSERT_NO_FATAL_FAILURE(launch({.cardLibrary = false, .settings = quietSettings}));
+        expectNoticeCentredAndOkEnding();
+    }
 }
 
 // More checks on these desktops (minimising, a second start) go here as
@@ -310,38 +344,6 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OnPlayersDesktops,
                          testing::ValuesIn(allDesktops(), allDesktops() + desktopCount),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The notice where a window of its own would stand in a corner: mutter on
-// Wayland. It stands centred in the table, and the table takes no input
-// beside it.
-class NoticeOnWayland : public OnPlayersDesktops {};
-
-TEST_P(NoticeOnWayland, WithoutTheCardLibraryTheNoticeStandsCentredInTheTableAndItsOkEnds) {
-    ASSERT_NO_FATAL_FAILURE(launch({.cardLibrary = false, .settings = quietSettings}));
-    const QImage notice = res::bitmap(u"hinweis").copy(0, 0, 335, 140);
-    const QPoint at(table.x() + (table.width() - 335) / 2, table.y() + (table.height() - 200) / 2);
-    const QImage shot =
-        shotWhen([&](const QImage& s) { return faceShare(s, at, notice) > 0.97; }, 20s);
-    save(shot, shotName(QStringLiteral("notice")));
-    ASSERT_GT(faceShare(shot, at, notice), 0.97) << "the notice is not centred in the table";
-
-    // While it shows, "Start" beside it deals nothing.
-    desktop->click(onScreen(layout.start).center());
-    EXPECT_FALSE(pollUntil(
-        [&] { return startShare(desktop->screenshot(), QStringLiteral("Start"), 16751001) < 0.5; },
-        2s))
-        << "the table took a click beside the notice";
-
-    clickUntil(at + QPoint(112 + 56, 144 + 20),
-               [&](const QImage&) { return process->state() == QProcess::NotRunning; });
-    ASSERT_TRUE(process->waitForFinished(10000)) << "OK did not end the program";
-    EXPECT_EQ(process->exitCode(), 0);
-    EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktops, NoticeOnWayland,
-                         testing::Values(allDesktops()[int(DesktopKind::mutterWayland)]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

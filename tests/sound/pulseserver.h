@@ -195,7 +195,11 @@ public:
         process_.setChildProcessModifier([] { ::setsid(); });
         process_.start(QStringLiteral("dbus-run-session"),
                        {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        QStringLiteral("pipewire & wireplumber & exec pipewire-pulse")});
+                        // The two clients of PipeWire once it takes them.
+                        QStringLiteral("pipewire & for i in $(seq 200); do "
+                                       "[ -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && break; "
+                                       "sleep 0.05; done; "
+                                       "wireplumber & exec pipewire-pulse")});
         if (!process_.waitForStarted(5000)) {
             why_ = QStringLiteral("dbus-run-session did not start: ") + process_.errorString();
             return false;
@@ -253,8 +257,9 @@ private:
 // the recording.
 class Recorder {
 public:
-    explicit Recorder(const QString& address)
-        : reader_([this, address] { run(address); }) {}
+    // latency: what the recorder asks the server for, in milliseconds.
+    explicit Recorder(const QString& address, int latency = 5)
+        : reader_([this, address, latency] { run(address, latency); }) {}
 
     ~Recorder() { finish(); }
 
@@ -315,14 +320,14 @@ private:
         std::chrono::steady_clock::time_point at;
     };
 
-    void run(const QString& address) {
+    void run(const QString& address, int latency) {
         QProcess parec;
         parec.start(QStringLiteral("parec"),
                     {QStringLiteral("--server=") + address,
                      QStringLiteral("--device=") + sinkName + QStringLiteral(".monitor"),
                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(sinkRate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=5"),
-                     QStringLiteral("--raw")});
+                     QStringLiteral("--channels=1"),
+                     QStringLiteral("--latency-msec=%1").arg(latency), QStringLiteral("--raw")});
         if (!parec.waitForStarted(5000)) {
             return;
         }

@@ -84,10 +84,15 @@ constexpr const char* serverName = "PipeWire";
 // Its resampler starts each play where the graph's cycle stands, so two
 // plays of a sound at another rate than the sink's differ in their samples.
 constexpr bool resamplesAlike = false;
+// PipeWire runs the whole graph in cycles as short as its most hurried
+// client asks for; a recorder in a hurry would make them too short for a
+// busy machine.
+constexpr int recorderLatency = 20;
 #else
 using SoundServer = pulsetest::Server;
 constexpr const char* serverName = "PulseAudio";
 constexpr bool resamplesAlike = true;
+constexpr int recorderLatency = 5;
 #endif
 
 class SoundEndToEnd : public testing::Test {
@@ -100,7 +105,7 @@ protected:
         }
         // The null sink answers a new recorder only at its next wake-up, up to
         // two seconds away; from then on one recorder serves every take.
-        recorder_ = new pulsetest::Recorder(server_->address());
+        recorder_ = new pulsetest::Recorder(server_->address(), recorderLatency);
         if (!recorder_->waitForSound()) {
             skipReason_ = "the sink's monitor could not be recorded";
             return;
