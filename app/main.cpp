@@ -30,11 +30,12 @@ namespace {
 const QString UniqueStr = QStringLiteral("7L0132L-BMZ-13608747-0GN6DKN18X");
 const QString MyCaption = QStringLiteral("Vorlo (13)");
 
-// The shrink k that makes the table fit the primary screen's work area (in
-// logical pixels, d already applied), set before any window is built.
-void fitTableToScreen(float faktor) {
+// The shrink k that makes the table, with its parts as measured, fit the
+// primary screen's work area (in logical pixels, d already applied), set
+// before any window is built.
+void fitTableToScreen(float faktor, const game::TableParts& parts) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor));
+    plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor, parts));
 }
 
 // The notice dialog and the high-score window are hidden until they are
@@ -43,7 +44,8 @@ void fitTableToScreen(float faktor) {
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
                scores::UnitBL& bl, table::SoundEffects& sounds) {
-    fitTableToScreen(faktor);
+    const game::TableParts parts = table::TForm1::measuredParts();
+    fitTableToScreen(faktor, parts);
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -53,7 +55,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
             running->endProgram();
         }
     });
-    table::TForm1 Form1(faktor, bl, sounds);
+    table::TForm1 Form1(faktor, bl, sounds, parts);
     running = &Form1;
     std::optional<table::TForm2> Form2;
     std::optional<scores::TForm3> Form3;

@@ -417,9 +417,7 @@ void TFarbButton::Paint(QPainter& canvas) {
     }
 
     QPainter dc(&FBitmap);
-    if (s != 1.0) {
-        dc.scale(s, s);
-    }
+    dc.scale(s, s);
     dc.setFont(font());
     FBitmap.fill(Qt::white);
     const bool blackRing = !FVerlauf && Fenabled && (Fdown || FRast);
@@ -441,7 +439,7 @@ void TFarbButton::Paint(QPainter& canvas) {
     const QRgb key = FBitmap.pixel(0, FBitmap.height() - 1);
     QImage face = withoutColour(FBitmap, key);
     // Drawn one to one: its logical size is the widget's.
-    face.setDevicePixelRatio(s == 1.0 ? 1.0 : devicePixelRatioF());
+    face.setDevicePixelRatio(devicePixelRatioF());
     canvas.drawImage(0, 0, face);
 }
 

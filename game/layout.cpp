@@ -20,6 +20,10 @@ Size scaled(Size s, float faktor) {
     return {scaled(s.width, faktor), scaled(s.height, faktor)};
 }
 
+Size cut(Size s, float faktor) {
+    return {cut(s.width, faktor), cut(s.height, faktor)};
+}
+
 // --- from the factor ---------------------------------------------------------
 
 TableGeometry::TableGeometry(float f)
@@ -28,7 +32,7 @@ TableGeometry::TableGeometry(float f)
     , hochf(scaled(hoch, f))
     , ab(cut(20, f))
     , oben(570 - cut(30, f))
-    , face{cut(breit, f), cut(hoch, f)}
+    , face(cut(Size{breit, hoch}, f))
     , rahmen{breitf, hochf} {}
 
 Point TableGeometry::slot(int s, int clientWidth) const {
@@ -68,15 +72,21 @@ Rect at(int left, int top, Size s) {
     return {left, top, s.width, s.height};
 }
 
+// The title strip: its middle stretched between its two ends, the three
+// buttons from the right, the emblem, the version and the hint line.
 void placeTitleStrip(TableLayout& l, const TableParts& p) {
+    constexpr int buttonTop = 10;
+    constexpr int lineTop = 18;
     const int w = l.width;
-    l.aus = at(w - 10 - p.aus.width, p.ausTop, p.aus);
+    l.aus = at(w - 10 - p.aus.width, buttonTop, p.aus);
     l.obenr = at(w - p.obenr.width, 0, p.obenr);
-    l.obenm = {33, 0, w - p.obenl.width - p.obenr.width, p.obenmHeight};
+    l.obenm = {p.obenl.width, 0, w - p.obenl.width - p.obenr.width, p.obenmHeight};
     l.obenl = at(0, 0, p.obenl);
-    l.min = at(l.aus.left - 5 - p.min.width, p.minTop, p.min);
-    l.lsp = at(l.min.left - p.lsp.width - 5, p.lspTop, p.lsp);
+    l.min = at(l.aus.left - 5 - p.min.width, buttonTop, p.min);
+    l.lsp = at(l.min.left - p.lsp.width - 5, buttonTop, p.lsp);
     l.sym = at(10, 15, p.sym);
+    l.Label7 = {320, lineTop};
+    l.Label9Top = lineTop;
 }
 
 void placeBoardAndButton(TableLayout& l, const TableParts& p, float faktor) {
@@ -108,7 +118,7 @@ void placeLabels(TableLayout& l, const TableParts& p) {
 // A work area too low for the rules panel above the start button: the panel
 // moves up, at most to the title strip, so that the button stays in reach.
 void placeRulesPanel(TableLayout& l, const TableParts& p) {
-    l.txt = at(half(l.width - p.txt.width), p.txtTop, p.txt);
+    l.txt = at(half(l.width - p.txt.width), 175, p.txt);
     if (bottom(l.txt) > l.start.top) {
         l.txt.top = std::max(bottom(l.obenm), l.start.top - l.txt.height);
     }
@@ -116,16 +126,16 @@ void placeRulesPanel(TableLayout& l, const TableParts& p) {
 
 } // namespace
 
-TableLayout layOut(int width, int height, float faktor, const TableParts& parts) {
+TableLayout layOut(int width, int height, const TableGeometry& geo, const TableParts& parts) {
     TableLayout l;
     l.width = width;
     l.height = height;
-    l.geo = TableGeometry(faktor);
+    l.geo = geo;
     for (int s = 0; s < pyramidCards; ++s) {
         l.pyramid[static_cast<std::size_t>(s)] = l.geo.slot(s, width);
     }
     placeTitleStrip(l, parts);
-    placeBoardAndButton(l, parts, faktor);
+    placeBoardAndButton(l, parts, geo.faktor);
     placeLabels(l, parts);
     placeRulesPanel(l, parts);
     l.stelle = l.geo.stelle(l.brett);
@@ -212,11 +222,12 @@ Size virtualArea(int width, int height, double k) {
 }
 
 double shrinkFor(int width, int height, float faktor, const TableParts& parts) {
+    const TableGeometry geo(faktor);
     const int fewest = stepsOf(smallestShrink);
     for (int n = shrinkSteps; n > fewest; --n) {
         const double k = static_cast<double>(n) / shrinkSteps;
         const Size v = virtualArea(width, height, k);
-        if (fits(layOut(v.width, v.height, faktor, parts)))
+        if (fits(layOut(v.width, v.height, geo, parts)))
             return k;
     }
     return smallestShrink;

@@ -23,6 +23,7 @@ struct Size {
 int scaled(int n, float faktor);
 int cut(int n, float faktor);
 Size scaled(Size s, float faktor);
+Size cut(Size s, float faktor);
 
 // The numbers that follow from the factor alone.
 struct TableGeometry {
@@ -47,17 +48,15 @@ struct TableGeometry {
     Rect card(Point at) const { return {at.x, at.y, breitf, hochf}; }
 };
 
-// What the layout takes as given: the elements' own sizes and the places it
-// leaves as they are. The board and the arrows are given at their picture
-// size and scaled here. Defaults are the stored form's; the labels' are their
-// stored captions at their fonts. The window passes what its elements have.
+// What the layout takes as given: the elements' own sizes. The board and the
+// arrows are given at their picture size and scaled here. Defaults are the
+// pictures' sizes and the labels' stored captions at their fonts; the program
+// measures them once at start-up (table::TForm1::measuredParts), so that a
+// font the system substitutes is laid out, and shrunk for, as it is.
 struct TableParts {
     Size aus{40, 40};
     Size min{40, 40};
     Size lsp{40, 40};
-    int ausTop = 10; // the three title buttons' tops are set at creation
-    int minTop = 10;
-    int lspTop = 10;
     Size obenl{33, 60};
     Size obenr{33, 60};
     int obenmHeight = 60;
@@ -67,7 +66,6 @@ struct TableParts {
     Size start{140, 50};
     Size schrift{166, 34};
     Size txt{629, 630};
-    int txtTop = 175; // set at creation
     // Labels as sized to their text; each size also stands for its twin
     // (pub for puy, pulb for puly, Lwert for Label1, LZeit for Label2).
     Size pub{136, 42};   // "Punkte:"
@@ -86,12 +84,24 @@ struct TableLayout {
     Point stelle2;
     // Title strip, its three buttons and the emblem.
     Rect obenl, obenm, obenr, aus, min, lsp, sym;
+    // The version line's top-left corner, and the top of the hint line,
+    // which ends hintGap pixels left of the sound button.
+    Point Label7;
+    int Label9Top = 0;
     Rect brett, pfeil, pfeil2, start, schrift, txt;
     // Score, pair value and clock: each shadow, then its coloured face.
     Rect pub, puy, pulb, puly, Lwert, Label1, LZeit, Label2;
 };
 
-TableLayout layOut(int width, int height, float faktor, const TableParts& parts = {});
+// The gap between the hint line's right end and the sound button.
+inline constexpr int hintGap = 20;
+
+// The table laid out with the game's geometry; the window lays out with the
+// rules' own, and the overload below makes one from the factor.
+TableLayout layOut(int width, int height, const TableGeometry& geo, const TableParts& parts = {});
+inline TableLayout layOut(int width, int height, float faktor, const TableParts& parts = {}) {
+    return layOut(width, height, TableGeometry(faktor), parts);
+}
 
 // Whether the table can be played as laid out: the bottom pyramid row ends
 // above the board and lies within the client's width; the title strip with

@@ -99,11 +99,7 @@ private:
 };
 
 Spiel::Spiel(TableOps& ops, float faktor, std::string user, Zufall random)
-    : breitf(TableGeometry(faktor).breitf)
-    , hochf(TableGeometry(faktor).hochf)
-    , ab(TableGeometry(faktor).ab)
-    , oben(TableGeometry(faktor).oben)
-    , usr(std::move(user))
+    : usr(std::move(user))
     , ops_(ops)
     , geo_(faktor)
     , random_(std::move(random)) {
@@ -292,7 +288,7 @@ void Spiel::paarWeg() {
     const bool aLinks = ops_.left(a) < ops_.left(b);
     const Element links = aLinks ? a : b;
     const Element rechts = aLinks ? b : a;
-    if (!aktion.rutsch(links, {-breitf, ops_.top(links)}, geschw) ||
+    if (!aktion.rutsch(links, {-geo_.breitf, ops_.top(links)}, geschw) ||
         !aktion.rutsch(rechts, {w, ops_.top(rechts)}, geschw))
         return;
     Ja = true;
@@ -311,7 +307,7 @@ void Spiel::koenig(Element img) {
     ops_.bringToFront(img);
     const int w = ops_.clientWidth();
     const Point ziel =
-        w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-breitf, ops_.top(img)};
+        w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-geo_.breitf, ops_.top(img)};
     if (!aktion.rutsch(img, ziel, geschw))
         return;
     entsperren(img);
@@ -455,17 +451,17 @@ void Spiel::p2v() {
 }
 
 bool Spiel::linksdrin(int x, int y) const {
-    const Rect b = ops_.bounds(Element::brett);
+    const Rect b = ops_.layout().brett;
     const int l = stelle.x - b.left;
     const int t = stelle.y - b.top;
-    return x >= l && x < l + breitf && y >= t && y < t + hochf;
+    return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 bool Spiel::rechtsdrin(int x, int y) const {
-    const Rect b = ops_.bounds(Element::brett);
+    const Rect b = ops_.layout().brett;
     const int l = stelle2.x - b.left;
     const int t = stelle2.y - b.top;
-    return x >= l && x < l + breitf && y >= t && y < t + hochf;
+    return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 void Spiel::brettMouseDown(int x, int y) {
@@ -531,12 +527,11 @@ void Spiel::neuesSpiel() {
     Fertig = true;
 }
 
-// The pile places from the board's bounds, then every card face up on the
+// The pile places as the table is laid out, then every card face up on the
 // stock under the card back.
 void Spiel::legeStapel() {
-    const Rect b = ops_.bounds(Element::brett);
-    stelle = geo_.stelle(b);
-    stelle2 = geo_.stelle2(b);
+    stelle = ops_.layout().stelle;
+    stelle2 = ops_.layout().stelle2;
     ops_.setVisible(Element::brett, true);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);

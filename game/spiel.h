@@ -107,10 +107,6 @@ public:
 
     Point stelle;
     Point stelle2;
-    const int breitf;
-    const int hochf;
-    const int ab;
-    const int oben;
     const std::string usr;
 
 private:

@@ -62,7 +62,7 @@ Counts checkLists(const Spiel& g, bool strict, std::ostream& err) {
 
 bool offScreen(const Spiel& g, Element e) {
     const int x = g.table().left(e);
-    return x == -g.breitf || x == g.table().clientWidth();
+    return x == -g.geometrie().breitf || x == g.table().clientWidth();
 }
 
 void checkPileCard(const Spiel& g, int pos, const Counts& inList, std::ostream& err) {

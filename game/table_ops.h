@@ -9,6 +9,8 @@
 
 namespace game {
 
+struct TableLayout;
+
 // The elements of the table that the rules touch. The 52 card elements are
 // numbered 0..51 once, when the window creates them; the rules keep them in
 // deal order in their own array `karte` (deal position -> element number), so
@@ -115,6 +117,8 @@ public:
     // every element its own back.
     virtual void setScreenCursor(int id) = 0;
     virtual int clientWidth() const = 0;
+    // The table as laid out on the client now, the pile places included.
+    virtual const TableLayout& layout() const = 0;
 
     // --- timers -------------------------------------------------------------
     // Interval in ms; 0 stops the timer, any other value (also the same one)

@@ -1,7 +1,8 @@
 #include "platform/application.h"
 
+#include "platform/workers.h"
+
 #include <QMessageBox>
-#include <QThreadPool>
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,7 +15,7 @@ Application::Application(int& argc, char** argv)
     }) {}
 
 Application::~Application() {
-    QThreadPool::globalInstance()->waitForDone();
+    endWorkers();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

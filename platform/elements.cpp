@@ -247,6 +247,21 @@ void ImageElement::setPicture(const QImage& devicePicture, QSize tableSize) {
     assign(devicePicture, tableSize, true);
 }
 
+void ImageElement::showPicture(QSize tableSize, const Drawing& draw, QSize own) {
+    const double s = deviceScale(this);
+    if (s == 1.0) {
+        const QImage picture = draw(own.isEmpty() ? tableSize : own, s);
+        if (!picture.isNull()) {
+            setPicture(picture);
+        }
+        return;
+    }
+    const QImage picture = draw(deviceSize(tableSize, s), s);
+    if (!picture.isNull()) {
+        setPicture(picture, tableSize);
+    }
+}
+
 const QImage& ImageElement::picture() const {
     restorePicture();
     return picture_;
@@ -412,22 +427,33 @@ void LabelElement::setShowAccelChar(bool on) {
     }
 }
 
+namespace {
+
+unsigned labelFormat(bool showAccelChar) {
+    return DT_LEFT | (showAccelChar ? 0u : DT_NOPREFIX);
+}
+
+} // namespace
+
+QSize labelSize(const QFont& font, const QString& caption, bool showAccelChar) {
+    // An empty caption still takes the height of one line.
+    const QString text = caption.isEmpty() ? QStringLiteral(" ") : caption;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    painter.setFont(font);
+    QRect r(0, 0, 0, 0);
+    drawText(painter, text, r, labelFormat(showAccelChar) | DT_CALCRECT);
+    return r.size();
+}
+
 unsigned LabelElement::format() const {
-    return DT_LEFT | (showAccelChar_ ? 0u : DT_NOPREFIX);
+    return labelFormat(showAccelChar_);
 }
 
 void LabelElement::fitToText() {
-    if (!autoSize_) {
-        return;
+    if (autoSize_) {
+        resize(labelSize(font(), caption_, showAccelChar_));
     }
-    // An empty caption still takes the height of one line.
-    const QString text = caption_.isEmpty() ? QStringLiteral(" ") : caption_;
-    QImage probe(1, 1, QImage::Format_RGB32);
-    QPainter painter(&probe);
-    painter.setFont(font());
-    QRect r(0, 0, 0, 0);
-    drawText(painter, text, r, format() | DT_CALCRECT);
-    resize(r.width(), r.height());
 }
 
 void LabelElement::changeEvent(QEvent* event) {

@@ -152,6 +152,14 @@ public:
     // stands for tableSize table pixels, so it is drawn one to one wherever
     // it covers its device size (a stretched element draws it to its own).
     void setPicture(const QImage& devicePicture, QSize tableSize);
+    // Draws a picture for a number of device pixels on a screen of scale s.
+    using Drawing = std::function<QImage(QSize device, double s)>;
+    // Shows a picture that stands for tableSize table pixels, made for the
+    // element's screen: at scale 1 the picture as it is, drawn at its own
+    // size (by default tableSize; stretched with the element if it
+    // stretches); at any other scale drawn for the device pixels tableSize
+    // covers there, and shown one to one. A null drawing changes nothing.
+    void showPicture(QSize tableSize, const Drawing& draw, QSize own = {});
     // The table size of the picture.
     QSize pictureSize() const { return pictureSize_; }
     // Takes over the picture of another element, as it was given.
@@ -186,6 +194,10 @@ private:
     bool stretch_ = false;
     bool transparent_ = false;
 };
+
+// The size a label with autoSize takes for caption in font: its text's box,
+// one line high for an empty caption.
+QSize labelSize(const QFont& font, const QString& caption, bool showAccelChar = true);
 
 // Font given by its character height in pixels (the em size), as the windows
 // store their fonts.

@@ -281,15 +281,10 @@ std::vector<QPoint> tilePositions(QSize area, QSize tile) {
 }
 
 void showPicture(plat::ImageElement* img, QStringView w, QSize tableSize) {
-    const double s = plat::deviceScale(img);
-    if (s == 1.0) {
-        img->setPicture(res::bitmap(w));
-        return;
-    }
-    if (tableSize.isEmpty()) {
-        tableSize = res::bitmapSize(w);
-    }
-    img->setPicture(res::bitmap(w, plat::deviceSize(tableSize, s)), tableSize);
+    const QSize own = res::bitmapSize(w);
+    img->showPicture(
+        tableSize.isEmpty() ? own : tableSize,
+        [w](QSize device, double) { return res::bitmap(w, device); }, own);
 }
 
 void hibild(QImage& cnv, const QImage& tile) {

@@ -4,6 +4,7 @@
 // needs a widget, so the table and the high-score window share them.
 
 #include "platform/elements.h"
+#include "platform/tablescale.h"
 #include "resources/resources.h"
 
 #include <QImage>
@@ -50,10 +51,7 @@ void hibild(QImage& cnv, const QImage& tile);
 // on screen and its detail. Returns false and leaves cnv as it was when there
 // is no such picture.
 inline bool hibild(QImage& cnv, QStringView w, double s = 1.0) {
-    const QSize natural = res::bitmapSize(w);
-    const QImage tile = s == 1 ? res::bitmap(w)
-                               : res::bitmap(w, QSize(std::max(1, qRound(natural.width() * s)),
-                                                      std::max(1, qRound(natural.height() * s))));
+    const QImage tile = res::bitmap(w, plat::deviceSize(res::bitmapSize(w), s));
     if (tile.isNull()) {
         return false;
     }

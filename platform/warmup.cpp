@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QThreadPool>
 
+#include "platform/workers.h"
+
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
@@ -22,13 +24,13 @@ void loadFontConfigurationAhead() {
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
     if (init != nullptr) {
-        QThreadPool::globalInstance()->start([init] { init(); });
+        Workers::shared().start([init] { init(); });
     }
 #endif
 }
 
 void fillFontDatabaseAhead(const QStringList& families) {
-    QThreadPool::globalInstance()->start([families] {
+    Workers::shared().start([families] {
         (void)QFontDatabase::families();
         for (const QString& family : families) {
             (void)QFontInfo(QFont(family)).family();
@@ -40,6 +42,7 @@ void letIdleWorkersEnd() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, allocatorArenas);
 #endif
+    Workers::shared().setIdleLimit(std::chrono::milliseconds(workerIdleLimit));
     QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);
 }
 

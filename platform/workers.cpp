@@ -1,11 +1,16 @@
 #include "platform/workers.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cassert>
 
 namespace plat {
 
 namespace {
+
+thread_local bool onWorker = false;
 
 // The items of one parallelFor: taken one by one from a shared counter by
 // whoever is free, the caller included. A worker that starts after the last
@@ -34,7 +39,116 @@ struct Items {
     }
 };
 
+void joinAll(std::vector<std::thread>& threads) {
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 } // namespace
+
+Workers& Workers::shared() {
+    static Workers workers;
+    return workers;
+}
+
+Workers::~Workers() {
+    end();
+}
+
+void Workers::setIdleLimit(std::chrono::milliseconds limit) {
+    const std::lock_guard lock(mutex_);
+    idleLimit_ = limit;
+}
+
+void Workers::start(std::function<void()> job) {
+    if (QCoreApplication::closingDown()) {
+        job();
+        return;
+    }
+    std::vector<std::thread> ended;
+    {
+        const std::lock_guard lock(mutex_);
+        ended = takeEnded();
+        queue_.push_back(std::move(job));
+        if (static_cast<int>(queue_.size()) > idle_ &&
+            static_cast<int>(running_.size()) < maxThreads_) {
+            running_.emplace_back([this] { work(); });
+        } else {
+            jobQueued_.notify_one();
+        }
+    }
+    joinAll(ended);
+}
+
+void Workers::end() {
+    assert(!onWorker && "a worker cannot wait for itself");
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock lock(mutex_);
+        allIdle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+        ending_ = true;
+        jobQueued_.notify_all();
+        threads = std::move(running_);
+        running_.clear();
+        std::vector<std::thread> ended = takeEnded();
+        std::move(ended.begin(), ended.end(), std::back_inserter(threads));
+    }
+    joinAll(threads);
+    const std::lock_guard lock(mutex_);
+    ending_ = false;
+}
+
+// Ended workers are joined by whoever next starts a job or ends them all.
+std::vector<std::thread> Workers::takeEnded() {
+    return std::exchange(ended_, {});
+}
+
+void Workers::work() {
+    onWorker = true;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        const bool woken =
+            jobQueued_.wait_for(lock, idleLimit_, [this] { return !queue_.empty() || ending_; });
+        --idle_;
+        if (!queue_.empty()) {
+            std::function<void()> job = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            job();
+            job = nullptr; // what it holds goes before the count says done
+            lock.lock();
+            --busy_;
+            if (queue_.empty() && busy_ == 0) {
+                allIdle_.notify_all();
+            }
+            continue;
+        }
+        if (ending_) {
+            return; // end() joins this thread
+        }
+        if (!woken) {
+            // Idle too long: hand this thread's handle to whoever joins next.
+            const auto self =
+                std::find_if(running_.begin(), running_.end(), [](const std::thread& t) {
+                    return t.get_id() == std::this_thread::get_id();
+                });
+            assert(self != running_.end());
+            ended_.push_back(std::move(*self));
+            running_.erase(self);
+            return;
+        }
+    }
+}
+
+void endWorkers() {
+    Workers::shared().end();
+    // Qt's own pool ends its threads here too; it has no way to join them,
+    // but none of the program's jobs runs there.
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job) {
     if (count == 0) {
@@ -43,11 +157,11 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job)
     auto items = std::make_shared<Items>();
     items->job = job;
     items->count = count;
-    QThreadPool* const pool = QThreadPool::globalInstance();
-    const std::size_t helpers = std::min<std::size_t>(
-        count - 1, static_cast<std::size_t>(std::max(0, pool->maxThreadCount())));
+    Workers& workers = Workers::shared();
+    const std::size_t helpers =
+        std::min<std::size_t>(count - 1, static_cast<std::size_t>(workers.maxThreadCount()));
     for (std::size_t h = 0; h < helpers; ++h) {
-        pool->start([items] { items->work(); });
+        workers.start([items] { items->work(); });
     }
     items->work();
     std::unique_lock lock(items->mutex);

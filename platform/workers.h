@@ -1,18 +1,78 @@
 #pragma once
-// Work spread over the application's worker threads (Qt's global thread
-// pool), for jobs that are independent of each other and of the GUI thread.
-// A waiting thread never depends on a free worker: work that no worker has
-// begun yet is done by the thread that waits for it.
-
-#include <QThreadPool>
+// Work spread over the program's worker threads, for jobs that are
+// independent of each other and of the GUI thread. A waiting thread never
+// depends on a free worker: work that no worker has begun yet is done by the
+// thread that waits for it.
+//
+// The workers are the program's own threads, not Qt's thread pool: they are
+// joined, not merely waited for, before the application object goes
+// (endWorkers), so that no worker is still alive, or finishing, while Qt is
+// taken apart. Qt deletes a pool thread's object as soon as its run ends,
+// while the thread itself still has to drop its own reference to Qt's data
+// for it; joining waits for that.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace plat {
+
+class Workers {
+public:
+    // The one set of workers of the process.
+    static Workers& shared();
+
+    Workers() = default;
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers();
+
+    // Runs job on a worker: an idle one, a new one while fewer than
+    // maxThreadCount() run, or the next to become free. While the
+    // application is being taken apart the job runs at once on the calling
+    // thread instead, so that no worker is born then.
+    void start(std::function<void()> job);
+
+    // How many jobs may run at once on workers.
+    int maxThreadCount() const { return maxThreads_; }
+
+    // A worker idle for this long ends; by default 30 s.
+    void setIdleLimit(std::chrono::milliseconds limit);
+
+    // Waits for every job started so far and joins every worker. Jobs
+    // started later start new workers. Not to be called from a worker.
+    void end();
+
+private:
+    void work();
+    std::vector<std::thread> takeEnded();
+
+    std::mutex mutex_;
+    std::condition_variable jobQueued_; // a job, or the end, for idle workers
+    std::condition_variable allIdle_;   // no job queued or running
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> running_; // workers that may still take jobs
+    std::vector<std::thread> ended_;   // workers that ended when idle, to join
+    int idle_ = 0;
+    int busy_ = 0;
+    bool ending_ = false;
+    std::chrono::milliseconds idleLimit_{30000};
+    const int maxThreads_ = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+};
+
+// Ends the program's workers and Qt's thread pool (which Qt also uses for
+// conversions of large images): every job is finished and every worker
+// thread has ended when it returns. Called before the application object
+// is taken apart.
+void endWorkers();
 
 // Calls job(0) .. job(count - 1), each once, spread over the worker threads
 // and the calling thread, and returns when all have returned. The calls run
@@ -31,7 +91,7 @@ public:
         : state_(std::make_shared<State>()) {
         state_->job = std::move(job);
         state_->result = state_->promise.get_future().share();
-        QThreadPool::globalInstance()->start([state = state_] { state->run(); });
+        Workers::shared().start([state = state_] { state->run(); });
     }
 
     bool valid() const { return state_ != nullptr; }

@@ -34,7 +34,7 @@ TForm3::TForm3(UnitBL& bl, Hooks hooks, QWidget* parent)
     QPalette face = palette();
     face.setColor(QPalette::Window, plat::toQColor(plat::clBtnFace));
     setPalette(face);
-    setTableSize(521, 270);
+    setTableSize(createdFrame().window);
     plat::setCursorId(this, game::idleCursor);
     createControls();
     FormCreate();
@@ -45,12 +45,15 @@ TForm3::~TForm3() {
 }
 
 void TForm3::createControls() {
+    const ScoreFrame frame = createdFrame();
+    const ScoreRow row = createdRow();
+    buttonTop_ = frame.buttonTop;
     hig = new plat::ImageElement(this);
-    hig->setBounds(40, 56, 105, 105);
+    hig->setGeometry(frame.background);
     hig->setAutoSize(true);
     hig->setCursorId(game::idleCursor);
 
-    lsch = createButton(QStringLiteral("Liste leeren"), game::leerenFarbe, 40);
+    lsch = createButton(QStringLiteral("Liste leeren"), game::leerenFarbe, row.lsch);
     lsch->setVisible(false);
     lsch->onClick = [this](plat::Element*) { lschClick(); };
 
@@ -58,22 +61,22 @@ void TForm3::createControls() {
     Label1->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), 29, true));
     Label1->setColour(yellow);
     Label1->setCaption(QStringLiteral("Bestenliste"));
-    Label1->move(184, 8);
+    Label1->move(frame.title);
     Label1->setCursorId(game::idleCursor);
 
     Labela = new plat::LabelElement(this);
     Labela->setLabelFont(plat::pixelFont(QStringLiteral("Arial"), 24, true));
     Labela->setColour(white);
     Labela->setCaption(QStringLiteral("Labela"));
-    Labela->move(211, 151);
+    Labela->move(row.score);
 
-    abbruch = createButton(QStringLiteral("Schließen"), game::schliessenFarbe, 211);
+    abbruch = createButton(QStringLiteral("Schließen"), game::schliessenFarbe, row.abbruch);
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
-controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, int left) {
+controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, QRect place) {
     auto* button = new controls::TFarbButton(this);
-    controls::storeButton(button, QRect(left, 197, 140, 50), word, colour,
+    controls::storeButton(button, place, word, colour,
                           plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
     button->setCursorId(game::clickCursor);
     return button;
@@ -98,7 +101,6 @@ void TForm3::gameEnded(const QString& usr) {
 }
 
 void TForm3::FormCreate() {
-    Label1->setTop(30);
     // The list is drawn in light blue, the newest entry in white.
     bl_.BLFF = 0xFF9090;
 }
@@ -112,55 +114,52 @@ void TForm3::showEvent(QShowEvent* event) {
 }
 
 void TForm3::FormShow() {
-    const QPoint panel = bl_.BLAnzeige(this, panelLeft, panelTop);
+    const QPoint panel = bl_.BLAnzeige(this, panelPlace.x(), panelPlace.y());
     if (panel.x() > 0) {
-        sizeAndPlace(panel);
+        sizeAndPlace(QSize(panel.x(), panel.y()));
     }
     // The buttons as the list was read, before a new score enters it.
-    if (bl_.BLPu[UnitBL::rows - 1] <= 0) {
-        lsch->setVisible(false);
-        centreAbbruch();
-    } else {
-        lsch->setVisible(true);
-        lsch->setLeft(50);
-        abbruch->setLeft(tableWidth() - abbruch->width() - 50);
-    }
+    const bool clearShown = bl_.BLPu[UnitBL::rows - 1] > 0;
+    lsch->setVisible(clearShown);
     const int pu = hooks_.pu ? hooks_.pu() : 0;
     Labela->setVisible(pu > 0 && pu <= bl_.BLPu[UnitBL::rows - 1]);
     Labela->setCaption(QString::number(pu));
-    Labela->setTop(abbruch->top() + 10);
-    Labela->setLeft((tableWidth() - Labela->width()) / 2);
+    placeRow(clearShown);
+}
+
+void TForm3::placeRow(bool clearShown) {
+    const ScoreRow row = rowFor(tableWidth(), buttonTop_, clearShown, Labela->size());
+    if (clearShown) {
+        lsch->move(row.lsch.topLeft());
+    }
+    abbruch->move(row.abbruch.topLeft());
+    Labela->move(row.score);
 }
 
 // Only at the first show: later shows keep this size, place and background.
-void TForm3::sizeAndPlace(QPoint panel) {
-    setTableSize(panel.x() + 120, panel.y() + 180);
+void TForm3::sizeAndPlace(QSize panel) {
+    const ScoreFrame frame = frameFor(panel, Label1->size());
+    setTableSize(frame.window);
     // Centred over the table, which covers the work area (on its own, over
     // the work area itself), in logical pixels, where the window is placed.
     move(plat::centredOver(this, table_));
-    hig->move(0, 0);
-    Label1->setLeft((tableWidth() - Label1->width()) / 2);
+    hig->move(frame.background.topLeft());
+    Label1->move(frame.title);
     // The background is tiled at the device pixels it covers.
-    const double s = plat::deviceScale(this);
-    QImage background(plat::deviceSize(tableSize_, s), QImage::Format_RGB888);
-    background.fill(Qt::black);
-    hooks_.hibild(background, u"higg", s);
-    if (s == 1.0) {
-        hig->setPicture(background);
-    } else {
-        hig->setPicture(background, tableSize_);
-    }
-    lsch->setTop(tableHeight() - 72);
-    abbruch->setTop(tableHeight() - 72);
+    hig->showPicture(frame.background.size(), [this](QSize device, double s) {
+        QImage background(device, QImage::Format_RGB888);
+        background.fill(Qt::black);
+        hooks_.hibild(background, u"higg", s);
+        return background;
+    });
+    buttonTop_ = frame.buttonTop;
+    lsch->setTop(buttonTop_);
+    abbruch->setTop(buttonTop_);
 }
 
-void TForm3::centreAbbruch() {
-    abbruch->setLeft((tableWidth() - abbruch->width()) / 2);
-}
-
-void TForm3::setTableSize(int width, int height) {
-    tableSize_ = QSize(width, height);
-    resize(plat::toLogical(QRect(0, 0, width, height)).size());
+void TForm3::setTableSize(QSize size) {
+    tableSize_ = size;
+    resize(plat::toLogical(QRect(QPoint(0, 0), size)).size());
 }
 
 void TForm3::lschClick() {
@@ -169,7 +168,7 @@ void TForm3::lschClick() {
     }
     bl_.BLLoesch();
     lsch->setVisible(false);
-    centreAbbruch();
+    placeRow(false);
 }
 
 void TForm3::abbruchClick() {

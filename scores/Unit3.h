@@ -10,6 +10,7 @@
 
 #include "controls/FarbButton.h"
 #include "platform/elements.h"
+#include "scores/Unit3_layout.h"
 #include "scores/UnitBL.h"
 
 #include <QImage>
@@ -66,26 +67,24 @@ public:
     plat::LabelElement* Labela = nullptr;
     controls::TFarbButton* abbruch = nullptr;
 
-    // Where the list's panel lies in the window.
-    static constexpr int panelLeft = 50;
-    static constexpr int panelTop = 85;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
-    controls::TFarbButton* createButton(const QString& word, plat::TColor colour, int left);
-    void centreAbbruch();
-    void sizeAndPlace(QPoint panel);
+    controls::TFarbButton* createButton(const QString& word, plat::TColor colour, QRect place);
+    // The buttons and the score line as the window stands now.
+    void placeRow(bool clearShown);
+    void sizeAndPlace(QSize panel);
     // The window's size in table pixels; its widget takes that size x k.
-    void setTableSize(int width, int height);
+    void setTableSize(QSize size);
     int tableWidth() const { return tableSize_.width(); }
     int tableHeight() const { return tableSize_.height(); }
 
     UnitBL& bl_;
     Hooks hooks_;
     QSize tableSize_;
+    int buttonTop_ = 0;
     QPointer<QWidget> table_;
 };
 

@@ -27,9 +27,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <iterator>
 #include <random>
-#include <tuple>
 #include <utility>
 
 namespace table {
@@ -43,10 +45,6 @@ struct CursorResource {
 };
 constexpr CursorResource cursorResources[] = {
     {game::idleCursor, u"blau"}, {game::clickCursor, u"gelb"}, {game::busyCursor, u"glass"}};
-
-QImage picture(const char* name) {
-    return res::bitmap(QString::fromLatin1(name));
-}
 
 void showPicture(plat::ImageElement* e, const char* name, QSize tableSize = {}) {
     plat::showPicture(e, QString::fromLatin1(name), tableSize);
@@ -84,7 +82,6 @@ struct StoredElement {
     bool stretch = false;        // an image stretches its picture
     bool visible = true;
     int cursor = 0;
-    game::Rect place{}; // the stored place, when width > 0
 };
 
 namespace {
@@ -96,13 +93,9 @@ constexpr int click = game::clickCursor;
 // settings; later ones lie over earlier ones.
 constexpr StoredElement storedForm[] = {
     {.background = &TForm1::Image1, .cursor = idle},
-    {.image = &TForm1::obenm,
-     .picture = "obenm",
-     .stretch = true,
-     .cursor = idle,
-     .place = {0, 0, 33, 60}},
-    {.image = &TForm1::obenl, .stretch = true, .cursor = idle, .place = {0, 0, 33, 60}},
-    {.image = &TForm1::obenr, .stretch = true, .cursor = idle, .place = {0, 0, 33, 60}},
+    {.image = &TForm1::obenm, .picture = "obenm", .stretch = true, .cursor = idle},
+    {.image = &TForm1::obenl, .stretch = true, .cursor = idle},
+    {.image = &TForm1::obenr, .stretch = true, .cursor = idle},
     {.image = &TForm1::aus,
      .picture = "aus",
      .text = u"Beenden",
@@ -128,8 +121,7 @@ constexpr StoredElement storedForm[] = {
      .bold = true,
      .colour = game::frb1,
      .fontColour = game::knopfSchrift,
-     .cursor = click,
-     .place = {0, 0, 140, 50}},
+     .cursor = click},
     {.image = &TForm1::pfeil,
      .picture = "pfeil",
      .autoSize = true,
@@ -216,10 +208,47 @@ QFont arial(const StoredElement& s) {
     return plat::pixelFont(QStringLiteral("Arial"), s.pixels, s.bold);
 }
 
+// The stored element the window keeps in that member.
+template <class Element>
+const StoredElement& stored(Element* TForm1::*member, Element* TForm1::*StoredElement::*kind) {
+    const auto* s = std::find_if(std::begin(storedForm), std::end(storedForm),
+                                 [&](const StoredElement& e) { return e.*kind == member; });
+    assert(s != std::end(storedForm));
+    return *s;
+}
+
+game::Size pictureSize(plat::ImageElement* TForm1::*image) {
+    const StoredElement& s = stored(image, &StoredElement::image);
+    return sizeOf(res::bitmapSize(QString::fromLatin1(s.picture)));
+}
+
+game::Size labelSize(plat::LabelElement* TForm1::*label) {
+    const StoredElement& s = stored(label, &StoredElement::label);
+    return sizeOf(plat::labelSize(arial(s), QString::fromUtf16(s.text)));
+}
+
 } // namespace
 
-TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_)
+game::TableParts TForm1::measuredParts() {
+    game::TableParts p;
+    p.aus = pictureSize(&TForm1::aus);
+    p.min = pictureSize(&TForm1::min);
+    p.lsp = pictureSize(&TForm1::lsp);
+    p.sym = pictureSize(&TForm1::sym);
+    p.brett = pictureSize(&TForm1::brett);
+    p.pfeil = pictureSize(&TForm1::pfeil);
+    p.schrift = pictureSize(&TForm1::schrift);
+    p.txt = pictureSize(&TForm1::txt);
+    p.pub = labelSize(&TForm1::pub);
+    p.pulb = labelSize(&TForm1::pulb);
+    p.Lwert = labelSize(&TForm1::Lwert);
+    p.LZeit = labelSize(&TForm1::LZeit);
+    return p;
+}
+
+TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_, game::TableParts parts)
     : faktor_(faktor)
+    , parts_(parts)
     , bl(bl_)
     , sounds(sounds_) {
     clock.start();
@@ -264,7 +293,7 @@ plat::Element* TForm1::createStored(const StoredElement& s) {
     }
     if (s.button != nullptr) {
         auto* b = new controls::TFarbButton(this);
-        controls::storeButton(b, qRect(s.place), QString::fromUtf16(s.text), s.colour, arial(s),
+        controls::storeButton(b, QRect(), QString::fromUtf16(s.text), s.colour, arial(s),
                               s.fontColour);
         return this->*s.button = b;
     }
@@ -283,9 +312,6 @@ plat::Element* TForm1::createStored(const StoredElement& s) {
     }
     if (s.stretch) {
         e->setStretch(true);
-    }
-    if (s.place.width > 0) {
-        e->setGeometry(qRect(s.place));
     }
     if (s.text != nullptr) {
         e->setHint(QString::fromUtf16(s.text));
@@ -341,23 +367,21 @@ void TForm1::FormCreate() {
     rck->setAutoSize(true);
     rck->setVisible(false);
     showVersion();
-    scaleBoard();
     sound("anf", game::SoundMode::background, false);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     FormResize();
+    scaleBoard();
     Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
     tileBackground("hig");
-    placeTitleStrip();
+    shareTitlePicture();
     createCards();
     pfeil->onClick = [this](plat::Element*) { rules->zusClick(); };
     if (gut) {
         bilder(game::Element::rck, "01", game::breit, game::hoch, 0);
     }
-    txt->move(txt->x(), 175);
-    FormResize();
 
     connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, this,
             &TForm1::WMDisplayChange);
@@ -377,8 +401,6 @@ void TForm1::followActivation() {
 }
 
 void TForm1::showVersion() {
-    Label9->move(Label9->x(), 18);
-    Label7->move(320, 18);
     const QString version = plat::GetmyVersion(QCoreApplication::applicationFilePath());
     Label7->setCaption(version.isEmpty() ? QString()
                                          : QStringLiteral("QVX-Software   Version ") + version);
@@ -389,18 +411,12 @@ void TForm1::showVersion() {
 // layout gives them; on a screen of another scale they are drawn for that
 // size instead.
 void TForm1::scaleBoard() {
-    const QSize client = tableClientSize();
-    const game::TableLayout l =
-        game::layOut(client.width(), client.height(), faktor_, tableParts());
-    const std::tuple<plat::ImageElement*, game::Rect, const char*> sized[] = {
-        {brett, l.brett, "brett"}, {pfeil, l.pfeil, "pfeil"}, {pfeil2, l.pfeil2, "pfeil2"}};
-    for (const auto& [e, r, name] : sized) {
+    const std::pair<plat::ImageElement*, const char*> sized[] = {
+        {brett, "brett"}, {pfeil, "pfeil"}, {pfeil2, "pfeil2"}};
+    for (const auto& [e, name] : sized) {
         e->setAutoSize(false);
         e->setStretch(true);
-        e->resize(r.width, r.height);
-        if (plat::deviceScale(e) != 1.0) {
-            showPicture(e, name, QSize(r.width, r.height));
-        }
+        showPicture(e, name, e->size());
     }
 }
 
@@ -416,16 +432,10 @@ void TForm1::registerCursors() {
     }
 }
 
-void TForm1::placeTitleStrip() {
-    for (plat::ImageElement* e : {aus, min, lsp}) {
-        e->move(e->x(), 10);
-    }
-    obenm->move(obenl->width(), 0);
+// The strip's two ends show its middle's picture.
+void TForm1::shareTitlePicture() {
     obenl->copyPicture(*obenm);
     obenr->copyPicture(*obenm);
-    obenl->move(0, 0);
-    obenr->move(obenr->x(), 0);
-    sym->move(10, 15);
 }
 
 void TForm1::createCards() {
@@ -444,17 +454,12 @@ void TForm1::createCards() {
         r->onClick = [this, e](plat::Element*) { rules->xClick(e); };
         r->onDblClick = [this, e](plat::Element*) { rules->yClick(e); };
         r->setVisible(false);
-        r->setAutoSize(true);
-        r->setPicture(picture("rahmen"));
         r->setTransparent(true);
-        r->setAutoSize(false);
         r->setCursorId(game::clickCursor);
         r->setStretch(true);
         const QSize size = qSize(rules->geometrie().rahmen);
         r->resize(size);
-        if (plat::deviceScale(r) != 1.0) {
-            showPicture(r, "rahmen", size);
-        }
+        showPicture(r, "rahmen", size);
         rahmen[static_cast<std::size_t>(i)] = r;
     }
 }
@@ -478,52 +483,27 @@ TForm1::~TForm1() {
 
 // --- layout ------------------------------------------------------------------
 
-// What the layout takes from the elements as they stand: their sizes (the
-// board and the arrows at their pictures' size), the labels as sized to their
-// text, and the tops it leaves alone.
-game::TableParts TForm1::tableParts() const {
-    game::TableParts p;
-    p.aus = sizeOf(aus->size());
-    p.min = sizeOf(min->size());
-    p.lsp = sizeOf(lsp->size());
-    p.ausTop = aus->y();
-    p.minTop = min->y();
-    p.lspTop = lsp->y();
-    p.obenl = sizeOf(obenl->size());
-    p.obenr = sizeOf(obenr->size());
-    p.obenmHeight = obenm->height();
-    p.sym = sizeOf(sym->size());
-    // The stored pictures' own sizes: on a screen of another scale the
-    // elements hold pictures drawn for their scaled device size instead.
-    p.brett = sizeOf(res::bitmapSize(u"brett"));
-    p.pfeil = sizeOf(res::bitmapSize(u"pfeil"));
-    p.start = sizeOf(start->size());
-    p.schrift = sizeOf(schrift->size());
-    p.txt = sizeOf(txt->size());
-    p.txtTop = txt->y();
-    p.pub = sizeOf(pub->size());
-    p.pulb = sizeOf(pulb->size());
-    p.Lwert = sizeOf(Lwert->size());
-    p.LZeit = sizeOf(LZeit->size());
-    return p;
-}
-
+// The one layout of the table, from the parts measured at start-up; every
+// element takes its place from it.
 void TForm1::FormResize() {
-    if (txt == nullptr) {
-        return; // the stored form is not complete yet
+    if (txt == nullptr || !rules) {
+        return; // the window is not complete yet
     }
     const QSize client = tableClientSize();
-    const game::TableLayout l =
-        game::layOut(client.width(), client.height(), faktor_, tableParts());
+    layout_ = game::layOut(client.width(), client.height(), rules->geometrie(), parts_);
+    const game::TableLayout& l = layout_;
     const std::pair<plat::Element*, const game::Rect&> placed[] = {
-        {aus, l.aus},         {obenr, l.obenr},   {obenm, l.obenm},   {min, l.min},
-        {brett, l.brett},     {pfeil, l.pfeil},   {pfeil2, l.pfeil2}, {start, l.start},
-        {schrift, l.schrift}, {lsp, l.lsp},       {pub, l.pub},       {puy, l.puy},
-        {pulb, l.pulb},       {puly, l.puly},     {Lwert, l.Lwert},   {LZeit, l.LZeit},
-        {Label1, l.Label1},   {Label2, l.Label2}, {txt, l.txt}};
+        {obenl, l.obenl},   {aus, l.aus},     {obenr, l.obenr},     {obenm, l.obenm},
+        {min, l.min},       {sym, l.sym},     {brett, l.brett},     {pfeil, l.pfeil},
+        {pfeil2, l.pfeil2}, {start, l.start}, {schrift, l.schrift}, {lsp, l.lsp},
+        {pub, l.pub},       {puy, l.puy},     {pulb, l.pulb},       {puly, l.puly},
+        {Lwert, l.Lwert},   {LZeit, l.LZeit}, {Label1, l.Label1},   {Label2, l.Label2},
+        {txt, l.txt}};
     for (const auto& [element, r] : placed) {
         element->setGeometry(qRect(r));
     }
+    Label7->move(l.Label7.x, l.Label7.y);
+    Label9->move(Label9->x(), l.Label9Top);
     if (txt->geometry().intersects(start->geometry())) {
         txt->stackUnder(start); // the button stays clickable
     }
@@ -546,15 +526,10 @@ void TForm1::tileBackground(const char* name) {
     texture = name;
     QPixmap& tile = textures[QLatin1String(name)];
     if (tile.isNull()) {
-        const double s = plat::deviceScale(this);
-        if (s == 1.0) {
-            tile = QPixmap::fromImage(picture(name));
-        } else {
-            const QString text = QString::fromLatin1(name);
-            tile =
-                QPixmap::fromImage(res::bitmap(text, plat::deviceSize(res::bitmapSize(text), s)));
-            tile.setDevicePixelRatio(devicePixelRatioF());
-        }
+        const QString text = QString::fromLatin1(name);
+        const QSize device = plat::deviceSize(res::bitmapSize(text), plat::deviceScale(this));
+        tile = QPixmap::fromImage(res::bitmap(text, device));
+        tile.setDevicePixelRatio(devicePixelRatioF());
     }
     Image1->setTile(tile);
 }
@@ -754,7 +729,7 @@ void TForm1::minMouseUp() {
 
 void TForm1::DisplayHint(const QString& hint) {
     Label9->setCaption(hint);
-    Label9->move(lsp->x() - Label9->width() - 20, Label9->y());
+    Label9->move(lsp->x() - Label9->width() - game::hintGap, layout_.Label9Top);
 }
 
 void TForm1::sHint(plat::Element* ct, const QString& S) {

@@ -53,9 +53,14 @@ public:
         std::function<void()> release; // BLEnde
     };
 
+    // The sizes of the parts the table is laid out from: the pictures' and
+    // the labels' at their stored captions, measured without a window.
+    static game::TableParts measuredParts();
     // Builds the window as FormCreate does: elements, cursors, card library,
-    // placement on the work area. faktor is fixed for the whole run.
-    TForm1(float faktor, scores::UnitBL& bl, SoundEffects& sounds);
+    // placement on the work area. faktor is fixed for the whole run; parts
+    // are the measured ones the work area's shrink was found with.
+    TForm1(float faktor, scores::UnitBL& bl, SoundEffects& sounds,
+           game::TableParts parts = measuredParts());
     // Starts reading the pictures of the window's first showing on worker
     // threads (res::readAhead); creation then finds them ready.
     static void readPicturesAhead();
@@ -157,6 +162,7 @@ public:
     game::Colour fontColour(game::Element label) const override;
     void setScreenCursor(int id) override;
     int clientWidth() const override;
+    const game::TableLayout& layout() const override { return layout_; }
     void setTimerInterval(game::Timer t, unsigned ms) override;
     unsigned timerInterval(game::Timer t) const override;
     void setStartWords(const std::string& words) override;
@@ -196,9 +202,8 @@ private:
     void showVersion();
     void scaleBoard();
     void registerCursors();
-    void placeTitleStrip();
+    void shareTitlePicture();
     void createCards();
-    game::TableParts tableParts() const;
     plat::Element* createStored(const StoredElement& s);
     void connectStoredForm();
     // Tiles Image1 and keeps the texture for later sizes.
@@ -212,6 +217,8 @@ private:
     plat::Timer* timerOf(game::Timer t) const { return t == game::Timer::Timer1 ? Timer1 : Timer3; }
 
     const float faktor_;
+    const game::TableParts parts_;
+    game::TableLayout layout_;
     scores::UnitBL& bl;
     SoundEffects& sounds;
     std::function<TForm2*()> makeNotice;

@@ -198,18 +198,11 @@ bool TForm1::terminating() const {
 
 void TForm1::bilder(Element card, const std::string& code, int w, int h, int mode) {
     auto* img = static_cast<plat::ImageElement*>(element(card));
-    const double s = plat::deviceScale(img);
-    const QImage face =
-        cards.bilder(QString::fromStdString(code), w, h, static_cast<quint8>(mode), faktor_, s);
-    if (face.isNull()) {
-        return;
-    }
+    const QString S = QString::fromStdString(code);
     img->setAutoSize(true);
-    if (s == 1.0) {
-        img->setPicture(face);
-    } else {
-        img->setPicture(face, cardPictureSize(w, h, faktor_));
-    }
+    img->showPicture(cardPictureSize(w, h, faktor_), [&](QSize, double s) {
+        return cards.bilder(S, w, h, static_cast<quint8>(mode), faktor_, s);
+    });
     img->setTransparent(true);
 }
 

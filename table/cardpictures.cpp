@@ -1,6 +1,7 @@
 #include "table/cardpictures.h"
 
 #include "cardlib/skalo.h"
+#include "game/layout.h"
 #include "platform/bmp.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
@@ -64,9 +65,8 @@ std::vector<QString> allCardCodes() {
 }
 
 QSize cardPictureSize(int br, int hh, float faktor) {
-    // Both products are exact in double precision; the cast truncates.
-    return {static_cast<int>(br * static_cast<double>(faktor)),
-            static_cast<int>(hh * static_cast<double>(faktor))};
+    const game::Size face = game::cut(game::Size{br, hh}, faktor);
+    return {face.width, face.height};
 }
 
 void keyCorners(QImage& picture) {
@@ -260,15 +260,14 @@ QImage CardLibrary::holen(QStringView code, QSize size) const {
 }
 
 QImage CardLibrary::askScaled(QStringView code, double s) {
-    QImage picture =
-        holen(code, plat::deviceSize(QSize(cardlib::skaloWidth, cardlib::skaloHeight), s));
+    // At its own size the library's own picture, which has a stand-in.
+    const QSize own(cardlib::skaloWidth, cardlib::skaloHeight);
+    const QSize size = plat::deviceSize(own, s);
+    const QImage picture = size == own ? QImage() : holen(code, size);
     return picture.isNull() ? holen(code) : picture;
 }
 
 QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s) {
-    if (s == 1.0) {
-        return bilder(S, br, hh, r, faktor);
-    }
     if (holkarte == nullptr) {
         return {};
     }
@@ -283,14 +282,7 @@ QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor
 }
 
 QImage CardLibrary::bilder(QStringView S, int br, int hh, quint8 r, float faktor) {
-    QImage bm = holen(r == 0 ? QStringView(u"01") : S);
-    if (bm.isNull()) {
-        return {};
-    }
-    keyCorners(bm);
-    QImage picture(cardPictureSize(br, hh, faktor), QImage::Format_RGB888);
-    plat::ResampleBitmap(bm, picture);
-    return picture;
+    return bilder(S, br, hh, r, faktor, 1.0);
 }
 
 } // namespace table

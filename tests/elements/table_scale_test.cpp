@@ -147,6 +147,72 @@ TEST_F(Shrunk, ATablePictureIsDrawnAtItsShrunkSize) {
     EXPECT_EQ(shot.pixel(21, 5), testing_support::windowGreen) << "drawn at table size";
 }
 
+// What the element asks its drawing for: at scale 1 the picture at its own
+// size, shown as it is; on a shrunk table the device pixels the table size
+// covers, shown one to one. A drawing that gives nothing leaves the picture.
+TEST_F(Shrunk, AShownPictureIsDrawnForTheScaleItIsShownAt) {
+    struct Case {
+        double k;
+        QSize own;   // the picture's own size, if it has one
+        QSize asked; // what the drawing is asked for
+        QSize given; // what the element then holds as its picture's table size
+    };
+    const Case cases[] = {
+        {1.0, QSize(), QSize(60, 40), QSize(60, 40)},
+        {1.0, QSize(30, 10), QSize(30, 10), QSize(30, 10)},
+        {0.5, QSize(30, 10), QSize(30, 20), QSize(60, 40)},
+        {0.75, QSize(), QSize(45, 30), QSize(60, 40)},
+    };
+    for (const Case& c : cases) {
+        setTableShrink(c.k);
+        TestWindow window;
+        ImageElement e(&window);
+        e.setStretch(true);
+        e.resize(60, 40);
+        QSize asked;
+        double scale = 0;
+        e.showPicture(
+            QSize(60, 40),
+            [&](QSize device, double s) {
+                asked = device;
+                scale = s;
+                QImage picture(device, QImage::Format_RGB32);
+                picture.fill(qRgb(0, 0, 200));
+                return picture;
+            },
+            c.own);
+        EXPECT_EQ(asked, c.asked) << c.k;
+        EXPECT_DOUBLE_EQ(scale, c.k);
+        EXPECT_EQ(e.pictureSize(), c.given) << c.k;
+        EXPECT_EQ(e.picture().size(), c.asked) << c.k;
+        EXPECT_EQ(e.size(), QSize(60, 40)) << "a stretched element keeps its size";
+        // Nothing drawn: the picture stays.
+        e.showPicture(QSize(60, 40), [](QSize, double) { return QImage(); });
+        EXPECT_EQ(e.picture().size(), c.asked) << c.k;
+        EXPECT_EQ(e.pictureSize(), c.given) << c.k;
+    }
+}
+
+// The label's size is what labelSize measures without a widget, also for an
+// empty caption and with accelerators shown or not.
+TEST_F(Shrunk, ALabelTakesTheSizeMeasuredWithoutIt) {
+    TestWindow window;
+    const QFont font = pixelFont(QStringLiteral("Arial"), 37, true);
+    for (const bool accel : {true, false}) {
+        for (const QString& caption :
+             {QStringLiteral("Punkte:"), QString(), QStringLiteral("A&&B")}) {
+            LabelElement l(&window);
+            l.setShowAccelChar(accel);
+            l.setLabelFont(font);
+            l.setCaption(caption);
+            EXPECT_EQ(l.size(), labelSize(font, caption, accel)) << caption.toStdString();
+        }
+    }
+    EXPECT_GT(labelSize(font, QString()).height(), 0) << "one line high";
+    EXPECT_LT(labelSize(font, QStringLiteral("A&&B"), true).width(),
+              labelSize(font, QStringLiteral("A&&B"), false).width());
+}
+
 TEST_F(Shrunk, LabelsMeasureInTablePixelsAndDrawScaled) {
     TestWindow window;
     LabelElement at1(&window);

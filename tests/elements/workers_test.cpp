@@ -3,11 +3,12 @@
 #include "platform/workers.h"
 
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -32,7 +33,7 @@ TEST(ParallelFor, DoesEveryItemOnceSpreadOverThreads) {
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(calls[i].load(), 1) << "item " << i << " of " << count;
         }
-        if (count == 53 && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+        if (count == 53 && plat::Workers::shared().maxThreadCount() > 1) {
             EXPECT_GT(threads.size(), 1u) << "all items ran on one thread";
         }
     }
@@ -41,8 +42,7 @@ TEST(ParallelFor, DoesEveryItemOnceSpreadOverThreads) {
 // Every worker held by outer jobs that each spread work of their own: the
 // inner work must still finish, done by the threads that wait for it.
 TEST(ParallelFor, FinishesWhenEveryWorkerIsBusyWaiting) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int workers = pool->maxThreadCount();
+    const int workers = plat::Workers::shared().maxThreadCount();
     std::atomic<int> inner = 0;
     parallelFor(std::size_t(workers) * 2,
                 [&](std::size_t) { parallelFor(8, [&](std::size_t) { ++inner; }); });
@@ -58,17 +58,17 @@ TEST(Background, GivesTheJobsResultAndRunsItOnlyOnce) {
     const Background<int> copy = job;
     EXPECT_EQ(job.get(), 42);
     EXPECT_EQ(copy.get(), 42);
-    QThreadPool::globalInstance()->waitForDone();
+    plat::Workers::shared().end();
     EXPECT_EQ(runs.load(), 1);
 }
 
 TEST(Background, RunsOnTheWaitingThreadWhenNoWorkerIsFree) {
-    QThreadPool* global = QThreadPool::globalInstance();
+    plat::Workers& global = plat::Workers::shared();
     // Hold every worker until the job's result is in.
     std::atomic<bool> release = false;
-    const int workers = global->maxThreadCount();
+    const int workers = global.maxThreadCount();
     for (int i = 0; i < workers; ++i) {
-        global->start([&release] {
+        global.start([&release] {
             while (!release) {
                 QThread::msleep(1);
             }
@@ -77,7 +77,71 @@ TEST(Background, RunsOnTheWaitingThreadWhenNoWorkerIsFree) {
     const Background<QThread*> job([] { return QThread::currentThread(); });
     EXPECT_EQ(job.get(), QThread::currentThread());
     release = true;
-    global->waitForDone();
+    global.end();
+}
+
+// Counts the worker threads that have ended completely: its destructor runs
+// among the last things a thread does, after its job and its idle wait.
+struct ThreadEndCounter {
+    std::atomic<int>* ended = nullptr;
+    ~ThreadEndCounter() {
+        if (ended != nullptr) {
+            ++*ended;
+        }
+    }
+};
+
+void countThreadEnd(std::atomic<int>& ended) {
+    thread_local ThreadEndCounter counter;
+    counter.ended = &ended;
+}
+
+// end() joins: when it returns, every worker has run to its very end, not
+// only finished its jobs; and workers can be started again afterwards.
+TEST(Workers, EndJoinsEveryWorkerAndLaterJobsStartNewOnes) {
+    static std::atomic<int> ended = 0;
+    ended = 0;
+    plat::Workers workers;
+    for (int round = 1; round <= 2; ++round) {
+        std::atomic<int> ran = 0;
+        std::atomic<int> held = 0;
+        const int jobs = std::min(4, workers.maxThreadCount());
+        for (int i = 0; i < jobs; ++i) {
+            workers.start([&] {
+                countThreadEnd(ended);
+                ++held;
+                // Every job on a thread of its own while they are held.
+                while (held < jobs) {
+                    QThread::msleep(1);
+                }
+                ++ran;
+            });
+        }
+        workers.end();
+        EXPECT_EQ(ran.load(), jobs) << "round " << round;
+        EXPECT_EQ(ended.load(), round * jobs) << "round " << round;
+    }
+}
+
+TEST(Workers, AnIdleWorkerEndsAndAnotherTakesTheNextJob) {
+    static std::atomic<int> ended = 0;
+    ended = 0;
+    plat::Workers workers;
+    workers.setIdleLimit(std::chrono::milliseconds(20));
+    std::atomic<int> ran = 0;
+    for (int job = 1; job <= 2; ++job) {
+        workers.start([&] {
+            countThreadEnd(ended);
+            ++ran;
+        });
+        // Generous: the worker ends 20 ms after its job, on a loaded machine later.
+        for (int waited = 0; ended < job && waited < 30000; waited += 5) {
+            QThread::msleep(5);
+        }
+        EXPECT_EQ(ended.load(), job);
+    }
+    EXPECT_EQ(ran.load(), 2);
+    workers.end();
 }
 
 TEST(Background, PassesAnExceptionToTheWaiter) {

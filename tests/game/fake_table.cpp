@@ -12,8 +12,9 @@ using game::Rect;
 FakeTable::FakeTable(float faktor, int w, int h)
     : w_(w)
     , h_(h)
-    , faktor_(faktor) {
-    const game::TableLayout layout = game::layOut(w, h, faktor);
+    , faktor_(faktor)
+    , layout_(game::layOut(w, h, faktor)) {
+    const game::TableLayout& layout = layout_;
     els_[idx(Element::brett)].r = layout.brett;
     els_[idx(Element::pfeil)].r = layout.pfeil;
     els_[idx(Element::pfeil2)].r = layout.pfeil2;
@@ -33,6 +34,15 @@ FakeTable::FakeTable(float faktor, int w, int h)
         z_.push_back(game::cardElement(i));
     z_.push_back(Element::rahmen0);
     z_.push_back(Element::rahmen1);
+}
+
+void FakeTable::setBounds(Element e, game::Rect r) {
+    els_[idx(e)].r = r;
+    if (e == Element::brett) {
+        layout_.brett = r;
+        layout_.stelle = layout_.geo.stelle(r);
+        layout_.stelle2 = layout_.geo.stelle2(r);
+    }
 }
 
 void FakeTable::at(std::uint64_t time, std::function<void()> fn) {

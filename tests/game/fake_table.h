@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/layout.h"
 #include "game/spiel.h"
 #include "game/table_ops.h"
 
@@ -91,7 +92,9 @@ public:
     void setLeft(Element e, int x) override { els_[idx(e)].r.left = x; }
     void setTop(Element e, int y) override { els_[idx(e)].r.top = y; }
     game::Rect bounds(Element e) const override { return el(e).r; }
-    void setBounds(Element e, game::Rect r) override { els_[idx(e)].r = r; }
+    // A board laid elsewhere is the table laid out with the board there: the
+    // pile places go with it.
+    void setBounds(Element e, game::Rect r) override;
     bool visible(Element e) const override { return el(e).visible; }
     void setVisible(Element e, bool shown) override { els_[idx(e)].visible = shown; }
     void bringToFront(Element e) override;
@@ -106,6 +109,7 @@ public:
     game::Colour fontColour(Element label) const override { return el(label).colour; }
     void setScreenCursor(int id) override { screenCursor = id; }
     int clientWidth() const override { return w_; }
+    const game::TableLayout& layout() const override { return layout_; }
     void setTimerInterval(game::Timer t, unsigned ms) override;
     unsigned timerInterval(game::Timer t) const override { return timer(t).interval; }
     void setStartWords(const std::string& words) override { startWords = words; }
@@ -142,6 +146,7 @@ private:
     int w_;
     int h_;
     float faktor_;
+    game::TableLayout layout_;
     std::array<ElementState, elementCount> els_{};
     std::vector<Element> z_; // bottom first
     std::array<TimerState, 2> timers_{};

@@ -21,6 +21,7 @@ namespace {
 
 using game::Point;
 using game::Rect;
+using game::Size;
 using game::TableLayout;
 using game::TableParts;
 
@@ -31,7 +32,6 @@ using game::TableParts;
 TableParts created() {
     TableParts p;
     p.aus = p.min = p.lsp = {40, 40};
-    p.ausTop = p.minTop = p.lspTop = 10;
     p.obenl = p.obenr = {33, 60};
     p.obenmHeight = 60;
     p.brett = {191, 109};
@@ -43,7 +43,6 @@ TableParts created() {
     p.Lwert = {125, 31};
     p.LZeit = {66, 31};
     p.txt = {629, 630};
-    p.txtTop = 175;
     return p;
 }
 
@@ -156,14 +155,27 @@ TEST(FormResize, OddDifferencesHalveTowardZero) {
     EXPECT_EQ(b.pfeil.left, b.brett.left + (191 - 29) / 2);
 }
 
-TEST(FormResize, LeavesTopsItDoesNotSet) {
-    TableParts in = created();
-    in.ausTop = 3;
-    in.txtTop = 99;
-    const TableLayout b = FormResize(in, 1366, 1000, 1.5f);
-    EXPECT_EQ(b.aus.top, 3);
-    EXPECT_EQ(b.txt.top, 99);
-    EXPECT_EQ(b.aus.left, 1366 - 50);
+// Every place is the layout's: the buttons' tops, the version and hint lines
+// and the rules panel stand where it says, whatever the parts' sizes.
+TEST(FormResize, PlacesTheTitleStripLinesAndRulesPanelItself) {
+    struct Case {
+        int W;
+        Size obenl, aus;
+    };
+    for (const Case c : {Case{1366, {33, 60}, {40, 40}}, Case{1920, {50, 70}, {30, 20}}}) {
+        TableParts in = created();
+        in.obenl = c.obenl;
+        in.aus = c.aus;
+        const TableLayout b = FormResize(in, c.W, 1000, 1.5f);
+        EXPECT_EQ(b.aus, (Rect{c.W - 10 - c.aus.width, 10, c.aus.width, c.aus.height})) << c.W;
+        EXPECT_EQ(b.min.top, 10) << c.W;
+        EXPECT_EQ(b.lsp.top, 10) << c.W;
+        EXPECT_EQ(b.obenm.left, c.obenl.width) << c.W;
+        EXPECT_EQ(b.obenm.right(), b.obenr.left) << c.W;
+        EXPECT_EQ(b.Label7, (Point{320, 18})) << c.W;
+        EXPECT_EQ(b.Label9Top, 18) << c.W;
+        EXPECT_EQ(b.txt.top, 175) << c.W;
+    }
 }
 
 TEST(FormResize, RulesPanelMovesUpWhereItWouldHideTheStartButton) {

@@ -9,7 +9,7 @@ using game::Element;
 
 bool removed(const Table& tb, int pos) {
     const int x = tb.t.left(tb.at(pos));
-    return x == -tb.g.breitf || x == tb.t.clientWidth();
+    return x == -tb.g.geometrie().breitf || x == tb.t.clientWidth();
 }
 
 TEST(Pairs, EverySumOf13RemovesBothCards) {
@@ -212,7 +212,7 @@ TEST(LowWorkArea, RemovalAndFreeingStayCorrect) {
     Table tb(dealing({{0, card(6)}, {1, card(7)}, {2, card(13)}, {51, card(13, 2)}}), 1.0f, 1366,
              728);
     tb.start();
-    ASSERT_LT(tb.g.stelle.y, tb.g.oben);
+    ASSERT_LT(tb.g.stelle.y, tb.g.geometrie().oben);
     tb.click(0);
     tb.click(1);
     EXPECT_EQ(tb.g.rest, 26);

@@ -64,7 +64,7 @@ TEST(Piles, RemovingTheLastWasteCardWithAnEmptyStockEnds) {
     tb.turn();
     // The rest of the stock as if it had gone in pairs.
     for (const Element e : tb.g.aoil)
-        tb.t.setLeft(e, -tb.g.breitf);
+        tb.t.setLeft(e, -tb.g.geometrie().breitf);
     tb.g.aoil.clear();
     tb.g.Ja = true;
     tb.t.setVisible(Element::pfeil, false);

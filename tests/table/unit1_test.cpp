@@ -171,6 +171,34 @@ TEST_F(MainWindow, ElementsStandWhereTheOneLayoutPutsThem) {
     }
 }
 
+// The parts the shrink and the layout are found with are measured without a
+// window, yet they are the sizes the elements take; the window's layout, the
+// pile places included, is the one of those parts on its client.
+TEST_F(MainWindow, PartsMeasuredWithoutTheWindowAreTheElementsSizes) {
+    const game::TableParts p = table::TForm1::measuredParts();
+    const auto q = [](game::Size s) { return QSize(s.width, s.height); };
+    const std::pair<plat::Element*, game::Size> sized[] = {
+        {form->aus, p.aus},     {form->min, p.min},         {form->lsp, p.lsp},
+        {form->sym, p.sym},     {form->schrift, p.schrift}, {form->txt, p.txt},
+        {form->pub, p.pub},     {form->puy, p.pub},         {form->pulb, p.pulb},
+        {form->puly, p.pulb},   {form->Lwert, p.Lwert},     {form->Label1, p.Lwert},
+        {form->LZeit, p.LZeit}, {form->Label2, p.LZeit}};
+    for (const auto& [element, size] : sized) {
+        EXPECT_EQ(element->size(), q(size)) << element->hint().toStdString();
+    }
+    EXPECT_EQ(q(p.brett), res::bitmapSize(u"brett"));
+    EXPECT_EQ(q(p.pfeil), res::bitmapSize(u"pfeil"));
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const game::TableLayout l = game::layOut(work.width(), work.height(), faktor, p);
+    EXPECT_EQ(form->layout().stelle, l.stelle);
+    EXPECT_EQ(form->layout().stelle2, l.stelle2);
+    EXPECT_EQ(form->layout().Lwert, l.Lwert);
+    showAndSettle();
+    QTest::mouseClick(form->start, Qt::LeftButton, {}, QPoint(70, 25));
+    EXPECT_EQ(form->spiel().stelle, l.stelle);
+    EXPECT_EQ(form->spiel().stelle2, l.stelle2);
+}
+
 TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(form->geometry(), work);
@@ -190,7 +218,7 @@ TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
     EXPECT_EQ(form->txt->y(), std::min(175, std::max(60, form->start->y() - form->txt->height())));
     EXPECT_TRUE(form->Gut());
     EXPECT_EQ(form->rck->size(), QSize(106, 144));
-    const auto& g = form->spiel();
+    const auto& g = form->spiel().geometrie();
     EXPECT_EQ(g.breitf, 106);
     EXPECT_EQ(g.hochf, 144);
     EXPECT_EQ(g.ab, 30);
