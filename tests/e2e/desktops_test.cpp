@@ -197,9 +197,11 @@ protected:
             2s))
             << "the table took a click beside the notice";
 
-        clickUntil(at + QPoint(112 + 56, 144 + 20),
-                   [&](const QImage&) { return process->state() == QProcess::NotRunning; });
-        ASSERT_TRUE(process->waitForFinished(10000)) << "OK did not end the program";
+        clickUntil(at + QPoint(112 + 56, 144 + 20), [&](const QImage&) {
+            return process->state() == QProcess::NotRunning || process->waitForFinished(100);
+        });
+        ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(10000))
+            << "OK did not end the program";
         EXPECT_EQ(process->exitCode(), 0);
         EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
     }
