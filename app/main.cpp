@@ -71,7 +71,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
             Form3.emplace(
                 bl, scores::TForm3::Hooks{
                         .click = [&Form1] { Form1.sound("click", game::SoundMode::toEnd, false); },
-                        .pu = [&Form1] { return Form1.spiel().pu; },
+                        .pu = [&Form1] { return Form1.spiel().pu(); },
                         .hibild = [](QImage& canvas, QStringView name,
                                      double s) { plat::hibild(canvas, name, s); },
                     });

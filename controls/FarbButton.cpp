@@ -19,8 +19,8 @@ namespace {
 
 // The ring, the shadow and the text are never pure white, which the face
 // leaves out when it is copied onto the parent.
-constexpr TColor faceBrush = game::hellsteFarbe;
-constexpr TColor lightestText = game::hellsteFarbe;
+constexpr TColor faceBrush = hellsteFarbe;
+constexpr TColor lightestText = hellsteFarbe;
 constexpr TColor disabledShadow = 0xDDDDDD;
 
 // Leading and trailing white space and control characters go.

@@ -30,6 +30,10 @@ class QPainter;
 
 namespace controls {
 
+inline constexpr plat::TColor rahmenFarbe = 3257087; // $31B2FF the hover frame
+// $FFFFF0: the lightest text, shadow and ring, never the white left out.
+inline constexpr plat::TColor hellsteFarbe = 16777200;
+
 class TFarbButton : public plat::Element {
     Q_OBJECT
 public:
@@ -138,7 +142,7 @@ private:
     plat::TColor FFontC = 0;
     plat::TColor FFontS = 0;
     plat::TColor FSchatten = 0;
-    plat::TColor Fcol = game::rahmenFarbe;
+    plat::TColor Fcol = rahmenFarbe;
     plat::NotifyEvent FOnEnter;
     plat::NotifyEvent FOnLeave;
     plat::NotifyEvent FOnChange;
@@ -164,7 +168,7 @@ private:
     int Foffs = 0;
     int Foffst = centred;
     int Foffsl = centred;
-    plat::TColor FontColour = game::hellsteFarbe; // the base's font colour
+    plat::TColor FontColour = hellsteFarbe; // the base's font colour
 };
 
 } // namespace controls

@@ -2,7 +2,6 @@
 // The stored settings every push button of the program shares.
 
 #include "controls/FarbButton.h"
-#include "game/colour.h"
 
 #include <QFont>
 #include <QRect>
@@ -10,13 +9,15 @@
 
 namespace controls {
 
+inline constexpr plat::TColor knopfSchrift = 16777214; // $FFFFFE words on the buttons
+
 // Places the button and gives it its words, colour and font; the hover frame
 // colour, the black shadow, centred text, accelerators, gradient, 3D text and
 // text move are on, the hover frame and the latch off.
 inline void storeButton(TFarbButton* b, QRect place, const QString& words, plat::TColor colour,
                         const QFont& font, plat::TColor fontColour) {
     b->setGeometry(place);
-    b->setFrameColour(game::rahmenFarbe);
+    b->setFrameColour(rahmenFarbe);
     b->setschatten(plat::clBlack);
     b->setoffsl(TFarbButton::centred);
     b->setoffst(TFarbButton::centred);

@@ -42,6 +42,7 @@ std::string zweistellig(int n) {
 // table over, since the cards it would move belong to that game now. While
 // it holds the table, akt keeps card, arrow and board input out and the busy
 // pointer shows; both end with the action, unless a newer game owns them.
+// akt is written here only.
 class Spiel::Aktion {
 public:
     explicit Aktion(Spiel& spiel)
@@ -53,7 +54,7 @@ public:
 
     void halten() {
         haelt_ = true;
-        spiel_.akt = true;
+        spiel_.akt_ = true;
         spiel_.ops_.setScreenCursor(busyCursor);
     }
     // Ends the hold before the action returns.
@@ -62,13 +63,16 @@ public:
             return;
         haelt_ = false;
         spiel_.ops_.setScreenCursor(noCursor);
-        spiel_.akt = false;
+        spiel_.akt_ = false;
     }
+    // An abort opens the table to input at once, whichever action holds it;
+    // that action still ends its busy pointer when it returns.
+    static void entziehen(Spiel& spiel) { spiel.akt_ = false; }
 
     // The table still belongs to this action's game.
     [[nodiscard]] bool gilt() const { return spiel_.spiel_ == nummer_; }
     // ... and that game is still running.
-    [[nodiscard]] bool laeuft() const { return spiel_.lauf && gilt(); }
+    [[nodiscard]] bool laeuft() const { return spiel_.lauf_ && gilt(); }
 
     // --- waits; each handles events (a sound to its end holds them) ------
     [[nodiscard]] bool pause(std::uint32_t ms) {
@@ -79,7 +83,7 @@ public:
     // when a newer game takes the table over.
     [[nodiscard]] bool rutsch(Element e, Point wohin, std::uint32_t ps) {
         game::rutsch(
-            spiel_.ops_, e, wohin, ps, [this] { return spiel_.lauf; }, [this] { return !gilt(); });
+            spiel_.ops_, e, wohin, ps, [this] { return spiel_.lauf_; }, [this] { return !gilt(); });
         return gilt();
     }
     [[nodiscard]] bool soundBisEnde(const char* name) {
@@ -104,7 +108,7 @@ Spiel::Spiel(TableOps& ops, float faktor, std::string user, Zufall random)
     , geo_(faktor)
     , random_(std::move(random)) {
     for (int i = 0; i < cardCount; ++i) {
-        karte[static_cast<std::size_t>(i)] = cardElement(i);
+        karte_[static_cast<std::size_t>(i)] = cardElement(i);
         lage_[static_cast<std::size_t>(i)] = i;
     }
 }
@@ -116,9 +120,9 @@ void Spiel::karten() {
     auto holen = [&](int w) {
         for (int value = 1; value <= 13; ++value) {
             const std::string s = cardCode(w, value);
-            const Element card = karte[static_cast<std::size_t>(k)];
+            const Element card = karte(k);
             ops_.bilder(card, s, breit, hoch, 1);
-            kart[static_cast<std::size_t>(k)].h = codeValue(s);
+            kart_[static_cast<std::size_t>(k)].h = codeValue(s);
             ops_.setTag(card, k);
             ++k;
         }
@@ -134,34 +138,40 @@ void Spiel::zufall() {
     for (int i = 0; i < cardCount; ++i) {
         const int j = i + random_(cardCount - i);
         assert(j >= i && j < cardCount);
-        std::swap(karte[static_cast<std::size_t>(i)], karte[static_cast<std::size_t>(j)]);
+        std::swap(karte_[static_cast<std::size_t>(i)], karte_[static_cast<std::size_t>(j)]);
     }
     for (int i = 0; i < cardCount; ++i)
-        lage_[static_cast<std::size_t>(cardNumber(karte[static_cast<std::size_t>(i)]))] = i;
+        lage_[static_cast<std::size_t>(cardNumber(karte(i)))] = i;
 }
 
 void Spiel::beideweg() {
     ops_.setVisible(Element::rahmen0, false);
     ops_.setVisible(Element::rahmen1, false);
-    am = 255;
-    nm = 255;
-    da = 0;
+    am_ = 255;
+    nm_ = 255;
+    da_ = 0;
 }
 
 bool Spiel::prf() const {
-    return rest == 0 || (aoil.empty() && !Ja);
+    return rest_ == 0 || (aoil_.empty() && !Ja_);
 }
 
 // --- deal ------------------------------------------------------------------
 
+kt& Spiel::record(Element card) {
+    const int id = ops_.tag(card);
+    assert(id >= 0 && id < cardCount);
+    return kart_[static_cast<std::size_t>(id)];
+}
+
 void Spiel::werte(int i) {
-    const Element card = karte[static_cast<std::size_t>(i)];
-    const auto t = static_cast<std::size_t>(ops_.tag(card));
+    const Element card = karte(i);
+    kt& rec = record(card);
     if (i > 6) {
         ops_.setCursor(card, idleCursor);
-        kart[t].gsp = 2;
+        rec.gsp = 2;
     }
-    kart[t].st = i;
+    rec.st = i;
 }
 
 bool Spiel::anordnen() {
@@ -169,12 +179,12 @@ bool Spiel::anordnen() {
     const int w = ops_.clientWidth();
     auto setLinks = [&](int s) {
         const Links l = coverLinks(s);
-        kart[static_cast<std::size_t>(s)].lks = l.lks;
-        kart[static_cast<std::size_t>(s)].rts = l.rts;
+        kart_[static_cast<std::size_t>(s)].lks = l.lks;
+        kart_[static_cast<std::size_t>(s)].rts = l.rts;
     };
 
     werte(27);
-    if (!zug.rutsch(karte[27], geo_.slot(27, w), 10))
+    if (!zug.rutsch(karte(27), geo_.slot(27, w), 10))
         return false;
     setLinks(27);
     for (const int s : dealOrder) {
@@ -183,10 +193,10 @@ bool Spiel::anordnen() {
         if (s <= 24)
             setLinks(s);
         werte(s);
-        const Element card = karte[static_cast<std::size_t>(s)];
+        const Element card = karte(s);
         ops_.bringToFront(card);
         // While the window is inactive the deal holds before its next card.
-        if (!zug.warte([&] { return !Stp || !zug.laeuft(); }))
+        if (!zug.warte([&] { return !Stp_ || !zug.laeuft(); }))
             return false;
         if (!zug.rutsch(card, geo_.slot(s, w), 10))
             return false;
@@ -196,52 +206,55 @@ bool Spiel::anordnen() {
         }
     }
     for (int i = pyramidCards; i < cardCount; ++i)
-        dazu(aoil, karte[static_cast<std::size_t>(i)]);
+        dazu(aoil_, karte(i));
     return true;
 }
 
 // --- selection and removal -------------------------------------------------
 
 void Spiel::genClick(Element card) {
-    if (akt || prf() || !lauf)
+    if (eingabeGesperrt(prf()))
         return;
-    dx = card;
-    const auto t = static_cast<std::size_t>(ops_.tag(card));
-    if (kart[t].gsp > 0)
+    dx_ = card;
+    const kt& rec = record(card);
+    if (rec.gsp > 0)
         return;
-    if (kart[t].h == 13) {
+    if (rec.h == 13) {
         koenig(card);
         return;
     }
-    ++da;
-    if (da == 1) {
-        d1 = card;
-        am = kart[t].h;
+    ++da_;
+    if (da_ == 1) {
+        d1_ = card;
+        am_ = rec.h;
         doit(0, card);
         return;
     }
-    if (da != 2 && da != 3)
+    if (da_ != 2 && da_ != 3)
         return;
-    nm = kart[t].h;
+    nm_ = rec.h;
     doit(1, card);
-    if (am + nm == 13) {
+    if (am_ + nm_ == 13)
         paarWeg();
-        return;
-    }
-    // A mismatch: the wrong card becomes the first pick; every other
-    // mismatch of a run costs 50.
+    else
+        fehlgriff(card);
+}
+
+// A mismatch: the wrong card becomes the first pick; every other mismatch of
+// a run costs 50.
+void Spiel::fehlgriff(Element card) {
     ops_.setBounds(Element::rahmen0, ops_.bounds(Element::rahmen1));
     ops_.setVisible(Element::rahmen0, true);
     ops_.setVisible(Element::rahmen1, false);
-    d1 = card;
-    am = nm;
-    if (da == 2) {
+    d1_ = card;
+    am_ = nm_;
+    if (da_ == 2) {
         ops_.sound("bite", SoundMode::background, false);
-        const Colour farbe = pu == 0 ? gelb : colr;
-        pu -= 50;
+        const Colour farbe = pu_ == 0 ? gelb : colr;
+        pu_ -= 50;
         punkte(true, farbe);
     } else {
-        da = 1;
+        da_ = 1;
     }
 }
 
@@ -262,22 +275,22 @@ bool Spiel::vn(Aktion& aktion) {
 }
 
 aoi& Spiel::stapelVon(Element card) {
-    return ops_.left(card) == stelle2.x ? aoir : aoil;
+    return ops_.left(card) == stelle2_.x ? aoir_ : aoil_;
 }
 
 void Spiel::nimmWeg(Element card) {
     if (istStapelkarte(card))
         weg(stapelVon(card));
     else
-        --rest;
+        --rest_;
 }
 
 void Spiel::paarWeg() {
     Aktion aktion(*this);
-    if (!vn(aktion) || !dx || !d1)
+    if (!vn(aktion) || !dx_ || !d1_)
         return;
-    const Element a = *dx; // this click
-    const Element b = *d1; // the first pick
+    const Element a = *dx_; // this click
+    const Element b = *d1_; // the first pick
     nimmWeg(a);
     nimmWeg(b);
     ops_.sound("los2", SoundMode::background, false);
@@ -291,7 +304,7 @@ void Spiel::paarWeg() {
     if (!aktion.rutsch(links, {-geo_.breitf, ops_.top(links)}, geschw) ||
         !aktion.rutsch(rechts, {w, ops_.top(rechts)}, geschw))
         return;
-    Ja = true;
+    Ja_ = true;
     entsperren(a);
     entsperren(b);
     nn(aktion);
@@ -311,7 +324,7 @@ void Spiel::koenig(Element img) {
     if (!aktion.rutsch(img, ziel, geschw))
         return;
     entsperren(img);
-    Ja = true;
+    Ja_ = true;
     nn(aktion);
 }
 
@@ -319,11 +332,11 @@ void Spiel::nn(Aktion& aktion) {
     // A removal that finishes after its game has ended (clock, abort) no
     // longer counts: the score has been entered already, or the table was
     // cleared, and must not change behind the player's back.
-    if (lauf) {
-        pu += puv;
+    if (lauf_) {
+        pu_ += puv_;
         punkte(true, grn);
-        if (rest == 0) {
-            pu += 75;
+        if (rest_ == 0) {
+            pu_ += 75;
             punkte(true, grn);
             ops_.setVisible(Element::pfeil, false);
             alleblau();
@@ -336,15 +349,15 @@ void Spiel::nn(Aktion& aktion) {
 void Spiel::entsperren(Element img) {
     if (istStapelkarte(img))
         return;
-    const auto k = static_cast<std::size_t>(kart[static_cast<std::size_t>(ops_.tag(img))].st);
-    for (const int slot : {kart[k].lks, kart[k].rts}) {
-        if (slot < 0)
+    const kt& slot = kart(record(img).st);
+    for (const int s : {slot.lks, slot.rts}) {
+        if (s < 0)
             continue;
-        const Element card = karte[static_cast<std::size_t>(slot)];
-        kt& rec = kart[static_cast<std::size_t>(ops_.tag(card))];
+        const Element card = karte(s);
+        kt& rec = record(card);
+        // The removed card lay on it, so it was still covered.
         assert(rec.gsp > 0);
-        if (rec.gsp > 0)
-            --rec.gsp;
+        --rec.gsp;
         if (rec.gsp == 0)
             ops_.setCursor(card, clickCursor);
     }
@@ -353,17 +366,17 @@ void Spiel::entsperren(Element img) {
 void Spiel::xClick(Element frame) {
     ops_.sound("arrow", SoundMode::background, false);
     ops_.setVisible(frame, false);
-    if (da > 0)
-        --da;
+    if (da_ > 0)
+        --da_;
 }
 
 void Spiel::yClick(Element) {
-    if (dx && istStapelkarte(*dx))
-        gendClick(*dx);
+    if (dx_ && istStapelkarte(*dx_))
+        gendClick(*dx_);
 }
 
 void Spiel::Image1Click() {
-    if (da == 0)
+    if (da_ == 0)
         return;
     ops_.sound("click", SoundMode::background, false);
     beideweg();
@@ -372,24 +385,24 @@ void Spiel::Image1Click() {
 // --- stock and waste -------------------------------------------------------
 
 void Spiel::gendClick(Element sender) {
-    if (akt || prf() || !lauf)
+    if (eingabeGesperrt(prf()))
         return;
     Aktion aktion(*this);
     aktion.halten();
     beideweg();
     std::optional<Element> c;
     if (sender == Element::pfeil) {
-        if (!aoil.empty())
-            c = aoil.back();
+        if (!aoil_.empty())
+            c = aoil_.back();
     } else {
         c = sender;
         if (!aktion.pause(100))
             return;
     }
-    if (c && istStapelkarte(*c) && ops_.left(*c) == stelle.x && ops_.top(*c) == stelle.y) {
+    if (c && istStapelkarte(*c) && ops_.left(*c) == stelle_.x && ops_.top(*c) == stelle_.y) {
         ops_.bringToFront(*c);
         ops_.sound("zsch", SoundMode::background, false);
-        if (!aktion.rutsch(*c, stelle2, geschw))
+        if (!aktion.rutsch(*c, stelle2_, geschw))
             return;
         zurechts();
         p2v();
@@ -397,7 +410,7 @@ void Spiel::gendClick(Element sender) {
 }
 
 void Spiel::zusClick() {
-    if (akt || prf() || !lauf)
+    if (eingabeGesperrt(prf()))
         return;
     Aktion zug(*this);
     if (zug.soundBisEnde("arrow"))
@@ -405,14 +418,14 @@ void Spiel::zusClick() {
 }
 
 void Spiel::zurechts() {
-    if (aoil.empty())
+    if (aoil_.empty())
         return;
-    dazu(aoir, aoil.back());
-    weg(aoil);
+    dazu(aoir_, aoil_.back());
+    weg(aoil_);
 }
 
 void Spiel::pfeil2Click() {
-    if (akt || aoir.empty() || !lauf)
+    if (eingabeGesperrt(aoir_.empty()))
         return;
     Aktion aktion(*this);
     // No event is handled while a sound plays to its end, so the hold can
@@ -420,31 +433,31 @@ void Spiel::pfeil2Click() {
     if (!aktion.soundBisEnde("arrow"))
         return;
     aktion.halten();
-    ops_.sound("karten", SoundMode::loop, false);
+    ops_.sound("karten", SoundMode::looping, false);
     beideweg();
     // The waste's top card goes back first and ends lowest.
-    for (auto x = aoir.size(); x-- > 0;) {
-        const Element card = aoir[x];
+    for (auto x = aoir_.size(); x-- > 0;) {
+        const Element card = aoir_[x];
         ops_.bringToFront(card);
-        if (!aktion.rutsch(card, stelle, 4))
+        if (!aktion.rutsch(card, stelle_, 4))
             return;
-        dazu(aoil, card);
+        dazu(aoil_, card);
     }
-    aoir.clear();
-    ops_.setVisible(Element::pfeil, lauf && !aoil.empty());
+    aoir_.clear();
+    ops_.setVisible(Element::pfeil, lauf_ && !aoil_.empty());
     ops_.setVisible(Element::pfeil2, false);
-    Ja = false;
+    Ja_ = false;
     ops_.sound(nullptr, SoundMode::background, false);
 }
 
 void Spiel::p2v() {
-    if (!aoil.empty())
+    if (!aoil_.empty())
         return;
     ops_.setVisible(Element::pfeil, false);
     // After an abort the table is no longer a game: no arrow, no second end.
-    const bool redeal = lauf && !aoir.empty() && Ja && rest > 0;
+    const bool redeal = lauf_ && !aoir_.empty() && Ja_ && rest_ > 0;
     ops_.setVisible(Element::pfeil2, redeal);
-    if (!redeal && lauf) {
+    if (!redeal && lauf_) {
         beideweg();
         alleblau();
     }
@@ -452,22 +465,22 @@ void Spiel::p2v() {
 
 bool Spiel::linksdrin(int x, int y) const {
     const Rect b = ops_.layout().brett;
-    const int l = stelle.x - b.left;
-    const int t = stelle.y - b.top;
+    const int l = stelle_.x - b.left;
+    const int t = stelle_.y - b.top;
     return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 bool Spiel::rechtsdrin(int x, int y) const {
     const Rect b = ops_.layout().brett;
-    const int l = stelle2.x - b.left;
-    const int t = stelle2.y - b.top;
+    const int l = stelle2_.x - b.left;
+    const int t = stelle2_.y - b.top;
     return x >= l && x < l + geo_.breitf && y >= t && y < t + geo_.hochf;
 }
 
 void Spiel::brettMouseDown(int x, int y) {
-    if (akt || prf() || !lauf)
+    if (eingabeGesperrt(prf()))
         return;
-    if (Ja && aoil.empty() && linksdrin(x, y))
+    if (Ja_ && aoil_.empty() && linksdrin(x, y))
         pfeil2Click();
     else if (ops_.visible(Element::pfeil) && rechtsdrin(x, y))
         gendClick(Element::pfeil);
@@ -475,7 +488,7 @@ void Spiel::brettMouseDown(int x, int y) {
 
 void Spiel::brettMouseMove(int x, int y) {
     const bool ueber = linksdrin(x, y) || rechtsdrin(x, y);
-    ops_.setCursor(Element::brett, lauf && !ende && ueber ? clickCursor : idleCursor);
+    ops_.setCursor(Element::brett, lauf_ && !ende_ && ueber ? clickCursor : idleCursor);
 }
 
 // --- game lifecycle --------------------------------------------------------
@@ -484,7 +497,7 @@ void Spiel::startClick() {
     ops_.sound("click", SoundMode::toEnd, false);
     beideweg();
     ops_.closeForm3();
-    if (!lauf && !ende)
+    if (!lauf_ && !ende_)
         neuesSpiel();
     else
         abbrechen();
@@ -493,23 +506,23 @@ void Spiel::startClick() {
 void Spiel::neuesSpiel() {
     ++spiel_;
     Aktion aktion(*this);
-    lauf = true;
-    Fertig = false;
+    lauf_ = true;
+    Fertig_ = false;
     ops_.setVisible(Element::txt, false);
     ops_.setVisible(Element::schrift, true);
-    ops_.sound("karten", SoundMode::loop, false);
+    ops_.sound("karten", SoundMode::looping, false);
     karten();
-    Ja = false;
-    rest = pyramidCards;
+    Ja_ = false;
+    rest_ = pyramidCards;
     ops_.setStartWords("Abbruch");
     ops_.setStartColour(frb2);
     ops_.repaintStart();
     aktion.halten();
-    pu = 0;
-    puv = 100;
-    sekunden = 0;
-    sk = 0;
-    mn = 0;
+    pu_ = 0;
+    puv_ = 100;
+    sekunden_ = 0;
+    sk_ = 0;
+    mn_ = 0;
     zzeigen();
     punkte(true, gelb);
     ops_.setFontColour(Element::Label2, gelb);
@@ -518,57 +531,56 @@ void Spiel::neuesSpiel() {
     if (!aktion.pause(100) || !anordnen())
         return; // a newer game has taken the table over
     ops_.setVisible(Element::rck, false);
-    if (lauf) {
+    if (lauf_) {
         ops_.setVisible(Element::pfeil, true);
         ops_.setTimerInterval(Timer::Timer3, 1000);
         makevisible(true);
     }
     ops_.sound(nullptr, SoundMode::background, false);
-    Fertig = true;
+    Fertig_ = true;
 }
 
 // The pile places as the table is laid out, then every card face up on the
 // stock under the card back.
 void Spiel::legeStapel() {
-    stelle = ops_.layout().stelle;
-    stelle2 = ops_.layout().stelle2;
+    stelle_ = ops_.layout().stelle;
+    stelle2_ = ops_.layout().stelle2;
     ops_.setVisible(Element::brett, true);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);
-    ops_.setLeft(Element::rck, stelle.x);
-    ops_.setTop(Element::rck, stelle.y);
+    ops_.setLeft(Element::rck, stelle_.x);
+    ops_.setTop(Element::rck, stelle_.y);
     beideweg();
     for (int i = 0; i < cardCount; ++i) {
-        kart[static_cast<std::size_t>(i)].gsp = 0;
-        const Element card = karte[static_cast<std::size_t>(i)];
+        kart_[static_cast<std::size_t>(i)].gsp = 0;
+        const Element card = karte(i);
         ops_.setCursor(card, clickCursor);
-        ops_.setLeft(card, stelle.x);
-        ops_.setTop(card, stelle.y);
+        ops_.setLeft(card, stelle_.x);
+        ops_.setTop(card, stelle_.y);
         ops_.setVisible(card, true);
         ops_.bringToFront(card);
     }
     ops_.setVisible(Element::rck, true);
     ops_.bringToFront(Element::rck);
-    aoir.clear();
-    aoil.clear();
+    aoir_.clear();
+    aoil_.clear();
 }
 
 void Spiel::abbrechen() {
     ops_.setTimerInterval(Timer::Timer3, 0);
-    puakt = false;
-    akt = false;
-    lauf = false;
-    if (pu > 0 && !ende) {
+    Aktion::entziehen(*this);
+    lauf_ = false;
+    if (pu_ > 0 && !ende_) {
         alleblau();
-        pu = 0;
+        pu_ = 0;
         return;
     }
     ops_.sound("ut", SoundMode::toEnd, false);
-    ende = false;
+    ende_ = false;
     ops_.setVisible(Element::schrift, false);
     ops_.setVisible(Element::txt, true);
     makevisible(false);
-    for (const Element card : karte)
+    for (const Element card : karte_)
         ops_.setVisible(card, false);
     for (const Element e : {Element::brett, Element::pfeil, Element::pfeil2, Element::rck})
         ops_.setVisible(e, false);
@@ -577,14 +589,14 @@ void Spiel::abbrechen() {
 }
 
 void Spiel::alleblau() {
-    if (ende)
+    if (ende_)
         return; // a game ends once
     Aktion zug(*this);
-    ende = true;
+    ende_ = true;
     ops_.setTimerInterval(Timer::Timer3, 0);
-    lauf = false;
-    const int endpunkte = pu;
-    for (const Element card : karte)
+    lauf_ = false;
+    const int endpunkte = pu_;
+    for (const Element card : karte_)
         ops_.setCursor(card, idleCursor);
     ops_.kursor();
     if (!zug.pause(200)) {
@@ -596,11 +608,7 @@ void Spiel::alleblau() {
     ops_.sound("f3", SoundMode::background, false);
     ops_.setVisible(Element::pfeil, false);
     ops_.setVisible(Element::pfeil2, false);
-    if (puakt && !zug.warte([&] { return !puakt; })) {
-        ops_.BLEintragen(usr, endpunkte);
-        return;
-    }
-    if (!ende) {
+    if (!ende_) {
         // The start button cleared the table during the closing pause: the
         // score still counts, but the cleared table stays as it is.
         ops_.BLEintragen(usr, endpunkte);
@@ -613,18 +621,16 @@ void Spiel::alleblau() {
 }
 
 void Spiel::punkte(bool t, Colour farbe) {
-    if (pu < 0)
-        pu = 0;
-    if (pu == 0 && !t)
+    if (pu_ < 0)
+        pu_ = 0;
+    if (pu_ == 0 && !t)
         return;
-    puakt = true;
-    const std::string text = std::to_string(pu);
+    const std::string text = std::to_string(pu_);
     ops_.setText(Element::pulb, text);
     ops_.setText(Element::puly, text);
     ops_.setFontColour(Element::puly, farbe);
     ops_.setFontColour(Element::puy, farbe);
     ops_.setTimerInterval(Timer::Timer1, 900);
-    puakt = false;
 }
 
 void Spiel::Timer1Timer() {
@@ -634,35 +640,35 @@ void Spiel::Timer1Timer() {
 }
 
 void Spiel::Timer3Timer() {
-    ++sekunden;
-    sk = sekunden % 60;
-    if (!lauf || ende) {
+    ++sekunden_;
+    sk_ = sekunden_ % 60;
+    if (!lauf_ || ende_) {
         ops_.setTimerInterval(Timer::Timer3, 0);
         return;
     }
-    if (sk == 0)
-        ++mn;
-    if (mn == 5) {
+    if (sk_ == 0)
+        ++mn_;
+    if (mn_ == 5) {
         zzeigen();
         alleblau();
         return;
     }
-    if (sekunden == 30)
-        puv = 90;
-    else if (mn == 1 && sk == 0)
-        puv = 80;
-    else if (mn == 1 && sk == 30)
-        puv = 70;
-    else if (mn == 2 && sk == 0)
-        puv = 50;
+    if (sekunden_ == 30)
+        puv_ = 90;
+    else if (mn_ == 1 && sk_ == 0)
+        puv_ = 80;
+    else if (mn_ == 1 && sk_ == 30)
+        puv_ = 70;
+    else if (mn_ == 2 && sk_ == 0)
+        puv_ = 50;
     zzeigen();
 }
 
 void Spiel::zzeigen() {
-    if (!lauf)
+    if (!lauf_)
         return;
-    const std::string wert = "Wert = " + std::to_string(puv);
-    const std::string zeit = zweistellig(mn) + ":" + zweistellig(sk);
+    const std::string wert = "Wert = " + std::to_string(puv_);
+    const std::string zeit = zweistellig(mn_) + ":" + zweistellig(sk_);
     ops_.setText(Element::Lwert, wert);
     ops_.setText(Element::LZeit, zeit);
     ops_.setText(Element::Label2, zeit);

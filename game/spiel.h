@@ -5,6 +5,7 @@
 #include "game/table_ops.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,8 +15,10 @@ namespace game {
 
 // One game table: the deck, the piles, the selection, the flags and counters,
 // and the handlers the window calls for its events. Long actions pump events
-// through TableOps, so handlers run inside one another; the flags are the
-// only guard, as the window expects. The start button is never blocked.
+// through TableOps, so handlers run inside one another: card, arrow and board
+// input is kept out by the flag guards (eingabeGesperrt), and an action stops
+// once a newer game has taken the table over (Aktion, in spiel.cpp). The
+// start button is never blocked.
 class Spiel {
 public:
     // A uniform integer in 0..n-1.
@@ -41,11 +44,11 @@ public:
     void Image1Click();
     // The window went inactive or was minimised (true), or is back (false):
     // a running deal holds before its next card meanwhile.
-    void anhalten(bool halt) { Stp = halt; }
+    void anhalten(bool halt) { Stp_ = halt; }
     // The program ends: the pile lists are released before the window goes.
     void stapelFreigeben() {
-        aoir.clear();
-        aoil.clear();
+        aoir_.clear();
+        aoil_.clear();
     }
 
     // --- steps of the rules ------------------------------------------------
@@ -67,56 +70,80 @@ public:
     void zzeigen();
     void makevisible(bool b);
 
-    // --- queries -----------------------------------------------------------
+    // --- cards -------------------------------------------------------------
+    // The record of card identity 0..51 (st, h, gsp); of pyramid slot 0..27
+    // for the cover links lks and rts.
+    const kt& kart(int id) const {
+        assert(id >= 0 && id < cardCount);
+        return kart_[static_cast<std::size_t>(id)];
+    }
+    // The card element at deal position 0..51.
+    Element karte(int pos) const {
+        assert(pos >= 0 && pos < cardCount);
+        return karte_[static_cast<std::size_t>(pos)];
+    }
     // Deal position 0..51 of a card element.
-    int lage(Element card) const { return lage_[static_cast<std::size_t>(cardNumber(card))]; }
+    int lage(Element card) const {
+        assert(isCard(card));
+        return lage_[static_cast<std::size_t>(cardNumber(card))];
+    }
     // Stock and waste cards are the deal positions 28..51; see the note on
     // low work areas in spiel.cpp.
     bool istStapelkarte(Element card) const { return lage(card) >= pyramidCards; }
+    // Stock and waste, top card last.
+    const aoi& aoil() const { return aoil_; }
+    const aoi& aoir() const { return aoir_; }
+
+    // --- selection ---------------------------------------------------------
+    std::uint8_t da() const { return da_; }
+    std::optional<Element> d1() const { return d1_; }
+    std::optional<Element> dx() const { return dx_; }
+    int am() const { return am_; }
+    int nm() const { return nm_; }
+
+    // --- counters and flags ------------------------------------------------
+    int rest() const { return rest_; }
+    int pu() const { return pu_; }
+    int puv() const { return puv_; }
+    int sekunden() const { return sekunden_; }
+    int mn() const { return mn_; }
+    int sk() const { return sk_; }
+    bool lauf() const { return lauf_; }
+    bool akt() const { return akt_; }
+    bool ende() const { return ende_; }
+    bool Fertig() const { return Fertig_; }
+    bool Ja() const { return Ja_; }
+    bool Stp() const { return Stp_; }
+
+    // --- places and the table ----------------------------------------------
+    // The stock's and the waste's places, from the board at the game's start.
+    Point stelle() const { return stelle_; }
+    Point stelle2() const { return stelle2_; }
     // Counts the games started; an action whose game has been replaced stops.
     unsigned spielNummer() const { return spiel_; }
     const TableGeometry& geometrie() const { return geo_; }
     TableOps& table() const { return ops_; }
 
-    // --- state, under the names the window and the tests know --------------
-    std::array<kt, cardCount> kart{};
-    std::array<Element, cardCount> karte{}; // deal position -> card element
-    aoi aoil;                               // stock, top card last
-    aoi aoir;                               // waste, top card last
-
-    std::uint8_t da = 0;
-    std::optional<Element> d1;
-    std::optional<Element> dx;
-    int am = 255;
-    int nm = 255;
-
-    int rest = 0;
-    int pu = 0;
-    int puv = 0;
-    int sekunden = 0;
-    int mn = 0;
-    int sk = 0;
-
-    bool lauf = false;
-    bool akt = false;
-    bool ende = false;
-    bool puakt = false;
-    bool Fertig = true;
-    bool Ja = false;
-    bool Stp = false;
-
-    Point stelle;
-    Point stelle2;
     const std::string usr;
 
 private:
     class Aktion;
+    // Tests set up positions no short game reaches through it.
+    friend class SpielTestAccess;
+
+    // Card, arrow and board input is ignored while an action holds the
+    // table, outside a running game, and when `nichtsZuTun` holds: no move
+    // is possible (prf), or for the redeal the waste is empty.
+    bool eingabeGesperrt(bool nichtsZuTun) const { return akt_ || nichtsZuTun || !lauf_; }
+    // The record of the card an element shows.
+    kt& record(Element card);
 
     void neuesSpiel();
     void abbrechen();
     void legeStapel();
     void werte(int i);
     void koenig(Element img);
+    void fehlgriff(Element card);
     [[nodiscard]] bool vn(Aktion& aktion);
     void nn(Aktion& aktion);
     void paarWeg();
@@ -126,7 +153,35 @@ private:
     TableOps& ops_;
     TableGeometry geo_;
     Zufall random_;
-    std::array<int, cardCount> lage_{};
+
+    std::array<kt, cardCount> kart_{};
+    std::array<Element, cardCount> karte_{}; // deal position -> card element
+    std::array<int, cardCount> lage_{};      // card element -> deal position
+    aoi aoil_;
+    aoi aoir_;
+
+    std::uint8_t da_ = 0;
+    std::optional<Element> d1_;
+    std::optional<Element> dx_;
+    int am_ = 255;
+    int nm_ = 255;
+
+    int rest_ = 0;
+    int pu_ = 0;
+    int puv_ = 0;
+    int sekunden_ = 0;
+    int mn_ = 0;
+    int sk_ = 0;
+
+    bool lauf_ = false;
+    bool akt_ = false; // written by Aktion only
+    bool ende_ = false;
+    bool Fertig_ = true;
+    bool Ja_ = false;
+    bool Stp_ = false;
+
+    Point stelle_;
+    Point stelle2_;
     unsigned spiel_ = 0;
 };
 

@@ -64,10 +64,10 @@ struct Rect {
 
 enum class Timer { Timer1, Timer3 };
 
-enum class SoundMode : int {
-    toEnd = 0,      // returns when the sound has played
-    background = 1, // starts it and returns
-    loop = 9,       // repeats until stopped
+enum class SoundMode {
+    toEnd,      // returns when the sound has played
+    background, // starts it and returns
+    looping,    // starts it and returns; it repeats until stopped or replaced
 };
 
 // Everything through which the rules reach the window, the sound, the card

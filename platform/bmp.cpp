@@ -1,5 +1,7 @@
 #include "platform/bmp.h"
 
+#include "platform/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,39 +17,6 @@ constexpr std::uint32_t coreHeaderBytes = 12;
 constexpr std::uint32_t infoHeaderBytes = 40;
 constexpr std::uint32_t uncompressed = 0;
 constexpr std::uint32_t bitFields = 3;
-
-// Little-endian numbers at an offset of a block of known length; a read past
-// its end gives nothing.
-class Bytes {
-public:
-    Bytes(const unsigned char* data, std::size_t size)
-        : data_(data)
-        , size_(size) {}
-
-    std::size_t size() const { return size_; }
-    const unsigned char* at(std::size_t offset) const { return data_ + offset; }
-    bool holds(std::uint64_t offset, std::uint64_t length) const {
-        return offset <= size_ && length <= size_ - offset;
-    }
-    std::optional<std::uint32_t> u32(std::size_t offset) const {
-        if (!holds(offset, 4)) {
-            return std::nullopt;
-        }
-        const unsigned char* p = data_ + offset;
-        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-               std::uint32_t(p[3]) << 24;
-    }
-    std::optional<std::uint16_t> u16(std::size_t offset) const {
-        if (!holds(offset, 2)) {
-            return std::nullopt;
-        }
-        return static_cast<std::uint16_t>(data_[offset] | data_[offset + 1] << 8);
-    }
-
-private:
-    const unsigned char* data_;
-    std::size_t size_;
-};
 
 // One colour channel of a bit field: where it lies and how wide it is.
 struct Channel {
@@ -81,7 +50,7 @@ struct Layout {
     std::size_t pixelsAt = 0;
 };
 
-bool readCoreHeader(const Bytes& file, Layout& l) {
+bool readCoreHeader(const LittleEndianBytes& file, Layout& l) {
     const auto w = file.u16(fileHeaderBytes + 4);
     const auto h = file.u16(fileHeaderBytes + 6);
     const auto bits = file.u16(fileHeaderBytes + 10);
@@ -96,7 +65,7 @@ bool readCoreHeader(const Bytes& file, Layout& l) {
     return true;
 }
 
-bool readMasks(const Bytes& file, std::size_t at, Layout& l) {
+bool readMasks(const LittleEndianBytes& file, std::size_t at, Layout& l) {
     const auto r = file.u32(at);
     const auto g = file.u32(at + 4);
     const auto b = file.u32(at + 8);
@@ -107,7 +76,7 @@ bool readMasks(const Bytes& file, std::size_t at, Layout& l) {
     return true;
 }
 
-bool readInfoHeader(const Bytes& file, std::uint32_t headerBytes, Layout& l) {
+bool readInfoHeader(const LittleEndianBytes& file, std::uint32_t headerBytes, Layout& l) {
     const std::size_t h = fileHeaderBytes;
     const auto w = file.u32(h + 4);
     const auto height = file.u32(h + 8);
@@ -152,7 +121,7 @@ bool defaultMasks(Layout& l) {
            l.bits == 32;
 }
 
-std::optional<Layout> readLayout(const Bytes& file) {
+std::optional<Layout> readLayout(const LittleEndianBytes& file) {
     Layout l;
     const auto offset = file.u32(10);
     const auto headerBytes = file.u32(fileHeaderBytes);
@@ -184,7 +153,7 @@ std::optional<Layout> readLayout(const Bytes& file) {
 
 using Palette = std::vector<std::array<unsigned char, 3>>; // red, green, blue
 
-std::optional<Palette> readPalette(const Bytes& file, const Layout& l) {
+std::optional<Palette> readPalette(const LittleEndianBytes& file, const Layout& l) {
     if (!file.holds(l.paletteAt, std::uint64_t(l.paletteEntries) * l.entryBytes)) {
         return std::nullopt;
     }
@@ -228,7 +197,7 @@ bool decodeRow(const unsigned char* in, unsigned char* out, const Layout& l,
     return true;
 }
 
-QImage decode(const Bytes& file, const Layout& l, const Palette& palette) {
+QImage decode(const LittleEndianBytes& file, const Layout& l, const Palette& palette) {
     const std::uint64_t stride = (std::uint64_t(l.width) * std::uint64_t(l.bits) + 31) / 32 * 4;
     if (!file.holds(l.pixelsAt, stride * std::uint64_t(l.height))) {
         return {}; // cut short
@@ -253,12 +222,12 @@ QImage readBmp(const unsigned char* data, std::size_t size) {
     if (data == nullptr || size < fileHeaderBytes || data[0] != 'B' || data[1] != 'M') {
         return {};
     }
-    const auto fileBytes = Bytes(data, size).u32(2);
+    const auto fileBytes = LittleEndianBytes(data, size).u32(2);
     if (!fileBytes || *fileBytes < fileHeaderBytes || *fileBytes > size ||
         *fileBytes > maxBmpBytes) {
         return {};
     }
-    const Bytes file(data, *fileBytes);
+    const LittleEndianBytes file(data, *fileBytes);
     const std::optional<Layout> layout = readLayout(file);
     if (!layout) {
         return {};

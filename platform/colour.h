@@ -87,8 +87,4 @@ inline QColor toQColor(TColor c) {
     return QColor(redOf(v), greenOf(v), blueOf(v));
 }
 
-inline TColor fromQColor(const QColor& q) {
-    return rgb(q.red(), q.green(), q.blue());
-}
-
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/exepath.h"
 
+#include "platform/userfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <filesystem>
@@ -16,11 +18,7 @@ QString executableFolder() {
     if (file.endsWith(deleted)) {
         file.chop(deleted.size());
     }
-    QString folder = file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath();
-    if (!folder.endsWith(u'/')) {
-        folder += u'/';
-    }
-    return folder;
+    return withSeparator(file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath());
 }
 
 } // namespace plat

@@ -1,7 +1,7 @@
 #pragma once
-// Drawing primitives with the semantics of the classic desktop calls the
-// windows were designed for: a two-colour vertical gradient fill and a
-// formatted text call with its format flags.
+// Drawing primitives whose results the windows' pictures rely on to the
+// pixel: a two-colour vertical gradient fill and a formatted text call with
+// its format flags.
 
 #include <QImage>
 #include <QPainter>

@@ -30,7 +30,9 @@ public:
 } // namespace
 
 bool pumpFor(std::chrono::milliseconds duration, const std::function<bool()>& stop) {
-    const QDeadlineTimer deadline(duration, Qt::PreciseTimer);
+    const QDeadlineTimer deadline = duration == noTimeLimit
+                                        ? QDeadlineTimer(QDeadlineTimer::Forever, Qt::PreciseTimer)
+                                        : QDeadlineTimer(duration, Qt::PreciseTimer);
     const QuitWatch quit;
     // A timer at the deadline wakes the sleeping dispatcher when no other
     // event comes first.
@@ -45,6 +47,9 @@ bool pumpFor(std::chrono::milliseconds duration, const std::function<bool()>& st
         if (quit.quitting || QCoreApplication::closingDown() || (stop && stop())) {
             return deadline.hasExpired();
         }
+        if (deadline.isForever()) {
+            continue;
+        }
         const qint64 left = deadline.remainingTime();
         if (left <= 0) {
             return true;
@@ -53,10 +58,6 @@ bool pumpFor(std::chrono::milliseconds duration, const std::function<bool()>& st
             wake.start(static_cast<int>(left));
         }
     }
-}
-
-void pumpOnce() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace plat

@@ -8,14 +8,15 @@
 
 namespace plat {
 
-// Handles pending events at least once, then goes on handling events as they
-// arrive until `duration` has passed on the monotonic clock, or until `stop`
-// (checked after every round of events) returns true, or until the
-// application is asked to quit while the wait runs. Returns true when the
-// full time has passed.
-bool pumpFor(std::chrono::milliseconds duration, const std::function<bool()>& stop = {});
+// A wait without a time limit: only `stop` or a quit ends it.
+inline constexpr std::chrono::milliseconds noTimeLimit = std::chrono::milliseconds::max();
 
-// Handles every pending event once, without waiting.
-void pumpOnce();
+// The one way the program handles events outside the event loop. Handles
+// pending events at least once (a duration of 0 does just that), then goes
+// on handling events as they arrive until `duration` has passed on the
+// monotonic clock, or until `stop` (checked after every round of events)
+// returns true, or until the application is asked to quit while the wait
+// runs. Returns true when the full time has passed.
+bool pumpFor(std::chrono::milliseconds duration, const std::function<bool()>& stop = {});
 
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/soundplayer.h"
 
+#include "platform/little_endian.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QCoreApplication>
@@ -27,16 +29,6 @@ namespace plat {
 
 namespace {
 
-quint32 le32(QByteArrayView bytes, qsizetype at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-quint16 le16(QByteArrayView bytes, qsizetype at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return quint16(p[0] | p[1] << 8);
-}
-
 struct WaveFormat {
     quint16 tag = 0;
     quint16 channels = 0;
@@ -50,17 +42,17 @@ constexpr quint16 pcmTag = 1;
 constexpr quint16 extensibleTag = 0xFFFE;
 
 std::optional<WaveFormat> readFormat(QByteArrayView body) {
-    if (body.size() < 16) {
+    const LittleEndianBytes b(body);
+    if (!b.holds(0, 16)) {
         return std::nullopt;
     }
-    WaveFormat f{le16(body, 0), le16(body, 2),  le32(body, 4),
-                 le32(body, 8), le16(body, 12), le16(body, 14)};
+    WaveFormat f{*b.u16(0), *b.u16(2), *b.u32(4), *b.u32(8), *b.u16(12), *b.u16(14)};
     if (f.tag == extensibleTag) {
         // cbSize, valid bits, channel mask, then the sub-format GUID.
-        if (body.size() < 40) {
+        if (!b.holds(0, 40)) {
             return std::nullopt;
         }
-        f.tag = le16(body, 24);
+        f.tag = *b.u16(24);
     }
     return f;
 }
@@ -98,12 +90,13 @@ std::optional<WaveClip> decodeWave(QByteArrayView riff) {
     if (riff.size() < 12 || riff.first(4) != "RIFF" || riff.sliced(8, 4) != "WAVE") {
         return std::nullopt;
     }
-    const qsizetype end = std::min<qsizetype>(riff.size(), qsizetype(le32(riff, 4)) + 8);
+    const LittleEndianBytes file(riff);
+    const qsizetype end = std::min<qsizetype>(riff.size(), qsizetype(*file.u32(4)) + 8);
     std::optional<QAudioFormat> format;
     qsizetype at = 12;
     while (at + 8 <= end) {
         const QByteArrayView id = riff.sliced(at, 4);
-        const qsizetype size = le32(riff, at + 4);
+        const qsizetype size = *file.u32(static_cast<std::size_t>(at) + 4);
         const qsizetype body = at + 8;
         if (size > end - body) {
             return std::nullopt; // a chunk runs past the end of the file

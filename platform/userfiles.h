@@ -7,6 +7,15 @@
 
 namespace plat {
 
+// The folder's path ending in a separator, as the program joins file names
+// onto it.
+inline QString withSeparator(QString folder) {
+    if (!folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    return folder;
+}
+
 // Whether files can be created, renamed and removed in `folder`.
 bool canWriteFolder(const QString& folder);
 // Whether `path` is an existing regular file that may be written.

@@ -15,6 +15,8 @@ namespace {
 
 constexpr plat::TColor yellow = 0x00FFFF;
 constexpr plat::TColor white = 0xFFFFFF;
+constexpr plat::TColor leerenFarbe = 16403454;     // $FA4BFE "Liste leeren"
+constexpr plat::TColor schliessenFarbe = 15357000; // $EA5448 "Schließen"
 
 } // namespace
 
@@ -53,7 +55,7 @@ void TForm3::createControls() {
     hig->setAutoSize(true);
     hig->setCursorId(game::idleCursor);
 
-    lsch = createButton(QStringLiteral("Liste leeren"), game::leerenFarbe, row.lsch);
+    lsch = createButton(QStringLiteral("Liste leeren"), leerenFarbe, row.lsch);
     lsch->setVisible(false);
     lsch->onClick = [this](plat::Element*) { lschClick(); };
 
@@ -70,14 +72,15 @@ void TForm3::createControls() {
     Labela->setCaption(QStringLiteral("Labela"));
     Labela->move(row.score);
 
-    abbruch = createButton(QStringLiteral("Schließen"), game::schliessenFarbe, row.abbruch);
+    abbruch = createButton(QStringLiteral("Schließen"), schliessenFarbe, row.abbruch);
     abbruch->onClick = [this](plat::Element*) { abbruchClick(); };
 }
 
 controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor colour, QRect place) {
     auto* button = new controls::TFarbButton(this);
     controls::storeButton(button, place, word, colour,
-                          plat::pixelFont(QStringLiteral("Arial"), 21, true), game::knopfSchrift);
+                          plat::pixelFont(QStringLiteral("Arial"), 21, true),
+                          controls::knopfSchrift);
     button->setCursorId(game::clickCursor);
     return button;
 }

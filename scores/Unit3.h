@@ -85,7 +85,7 @@ private:
     Hooks hooks_;
     QSize tableSize_;
     int buttonTop_ = 0;
-    QPointer<QWidget> table_;
+    QPointer<QWidget> table_; // the window the list is centred over
 };
 
 } // namespace scores

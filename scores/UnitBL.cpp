@@ -23,13 +23,6 @@ constexpr int longestKept = 22;
 constexpr plat::TColor white = 0xFFFFFF;
 constexpr QStringView fontFamily = u"Courier New";
 
-QString withSeparator(QString folder) {
-    if (!folder.endsWith(u'/')) {
-        folder += u'/';
-    }
-    return folder;
-}
-
 // Single precision, and only 1.0 to 2.0 (bounds included).
 float checkedFactor(double value) {
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
@@ -42,7 +35,7 @@ float checkedFactor(double value) {
 } // namespace
 
 UnitBL::UnitBL(const QString& folder, QLocale locale)
-    : BLPfad(withSeparator(folder))
+    : BLPfad(plat::withSeparator(folder))
     , BLPath(BLPfad + settingsFileName.toString())
     , locale_(std::move(locale)) {}
 

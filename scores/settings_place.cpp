@@ -5,24 +5,13 @@
 
 namespace scores {
 
-namespace {
-
-QString withSeparator(QString folder) {
-    if (!folder.endsWith(u'/')) {
-        folder += u'/';
-    }
-    return folder;
-}
-
-} // namespace
-
 SettingsPlace chooseSettingsPlace(const QString& programFolder, const QString& userConfig) {
-    const QString beside = withSeparator(programFolder);
+    const QString beside = plat::withSeparator(programFolder);
     if (plat::canWriteFolder(beside) || plat::canWriteFile(beside + settingsFileName.toString()) ||
         userConfig.isEmpty()) {
         return {beside, false};
     }
-    return {withSeparator(userConfig) + QStringLiteral("vorlo/"), true};
+    return {plat::withSeparator(userConfig) + QStringLiteral("vorlo/"), true};
 }
 
 SettingsPlace settingsPlace() {

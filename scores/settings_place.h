@@ -1,8 +1,8 @@
 #pragma once
-// Where the settings file lives. Beside the executable, as always, whenever
-// the user may write there: the folder can be written, or the file exists in
-// it and can be written (a portable folder, the build folder, a copy of the
-// user's own). An install the user cannot write (the package in /usr, a
+// Where the settings file lives. Beside the executable whenever the user may
+// write there: the folder can be written, or the file exists in it and can
+// be written (a portable folder, the build folder, a copy of the user's
+// own). An install the user cannot write (the package in /usr, a
 // read-only prefix) keeps the file in the user's settings folder instead:
 // $XDG_CONFIG_HOME/vorlo/, by default ~/.config/vorlo/, made on the first
 // write and readable by the user only.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal build, then
-# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# the fuzzers and the monkey. Each step prints its duration ("== step: N s").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,52 +17,123 @@ skip() {
     echo "note: $1; skipped" >&2
 }
 
-# Formatting is part of a clean build.
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t sources < <(git ls-files '*.cpp' '*.h')
-    clang-format --dry-run --Werror "${sources[@]}"
-else
-    skip "not a git checkout: the format check needs its file list"
-fi
-
 jobs=$(nproc)
+# The end-to-end tests mostly wait for windows, servers and sounds, so more
+# of them run at once than there are cores.
+e2e_jobs=$((jobs < 4 ? 3 : jobs / 2))
 export QT_QPA_PLATFORM=offscreen
+logs=$(mktemp -d)
+started=$SECONDS
 
-# Release, the build the benchmarks are meant for; the tests run on it too.
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
-# The end-to-end tests drive real windows against the clock: they run one at
-# a time, after the rest, so that no other test starves them of processor time.
-# The monkey (label soak) runs only on the sanitizer build, at the end.
-run_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE 'e2e|soak'
-    ctest --test-dir "$1" --output-on-failure --timeout "$2" -L e2e
+# step NAME COMMAND...: runs a step in the foreground and prints its time.
+step() {
+    local name=$1 begin=$SECONDS
+    shift
+    "$@"
+    echo "== $name: $((SECONDS - begin)) s"
 }
 
-run_tests build 600
+# Steps in the background: their output goes to a log, shown once they end.
+declare -A background_pids
+background() {
+    local name=$1
+    shift
+    set -m # a process group of its own, so that it can be ended whole
+    (
+        begin=$SECONDS
+        "$@"
+        echo "== $name: $((SECONDS - begin)) s (in the background)"
+    ) >"$logs/$name.log" 2>&1 &
+    background_pids[$name]=$!
+    set +m
+}
+finish() {
+    local name=$1 status=0
+    wait "${background_pids[$name]}" || status=$?
+    unset "background_pids[$name]"
+    cat "$logs/$name.log"
+    if [ "$status" -ne 0 ]; then
+        echo "error: $name failed" >&2
+        exit "$status"
+    fi
+}
+# On a failure, what still runs in the background goes too.
+end_background() {
+    for pid in "${background_pids[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
+    rm -rf "$logs"
+}
+trap end_background EXIT
+
+format_check() {
+    if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+        clang-format --dry-run --Werror "${sources[@]}"
+    else
+        skip "not a git checkout: the format check needs its file list"
+    fi
+}
+
+# unit_tests DIR TIMEOUT / e2e_tests DIR TIMEOUT. The monkey (label soak)
+# runs only on the sanitizer build.
+unit_tests() {
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE 'e2e|soak'
+}
+e2e_tests() {
+    ctest --test-dir "$1" --output-on-failure --parallel "$e2e_jobs" --timeout "$2" -L e2e
+}
 
 # Every benchmark once, briefly, so that none of them rots.
-for bench in build/bin/*_bench; do
-    "$bench" --benchmark_min_time=0.01 >/dev/null
-done
+benchmarks() {
+    for bench in build/bin/*_bench; do
+        "$bench" --benchmark_min_time=0.01 >/dev/null
+    done
+}
 
 # Short runs of the fuzzers (clang's libFuzzer) of the settings file and of
-# the card pictures, each on a copy of its committed corpus; bounded in time.
-if ! command -v clang++ >/dev/null; then
-    skip "clang++ is missing: the fuzz run needs it"
-else
+# the card pictures, side by side, each on a copy of its committed corpus.
+fuzz() {
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_BUILD_BENCH=OFF >/dev/null
     cmake --build "$root/build-fuzz" --parallel "$jobs" --target profile_fuzz bmp_fuzz
-    found=$(mktemp -d)
-    "$root/build-fuzz/bin/profile_fuzz" "$found" "$root/tests/fuzz/corpus" \
-        -max_total_time=30 -max_len=1024 -artifact_prefix="$root/build-fuzz/" 2>&1 | tail -n 1
-    rm -rf "$found"
-    # The BMP reader of the card pictures, the other input from outside.
-    found=$(mktemp -d)
-    "$root/build-fuzz/bin/bmp_fuzz" "$found" "$root/tests/fuzz/bmp_corpus" \
-        -max_total_time=30 -max_len=8192 -artifact_prefix="$root/build-fuzz/" 2>&1 | tail -n 1
-    rm -rf "$found"
+    local settings pictures
+    settings=$(mktemp -d)
+    pictures=$(mktemp -d)
+    "$root/build-fuzz/bin/profile_fuzz" "$settings" "$root/tests/fuzz/corpus" \
+        -max_total_time=30 -max_len=1024 -artifact_prefix="$root/build-fuzz/" \
+        >"$logs/profile_fuzz.txt" 2>&1 &
+    local profile=$!
+    "$root/build-fuzz/bin/bmp_fuzz" "$pictures" "$root/tests/fuzz/bmp_corpus" \
+        -max_total_time=30 -max_len=8192 -artifact_prefix="$root/build-fuzz/" \
+        >"$logs/bmp_fuzz.txt" 2>&1 &
+    local bmp=$! status=0
+    wait "$profile" || status=$?
+    wait "$bmp" || status=$?
+    tail -n 1 "$logs/profile_fuzz.txt" "$logs/bmp_fuzz.txt"
+    rm -rf "$settings" "$pictures"
+    return "$status"
+}
+
+step "format check" format_check
+
+# Release, the build the benchmarks are meant for; the tests run on it too.
+step "release build" scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+
+# While the release build's tests run, the fuzzers and the sanitizer build
+# take the processor time they leave; the build yields to the tests.
+if command -v clang++ >/dev/null; then
+    background fuzzing fuzz
+else
+    skip "clang++ is missing: the fuzz run needs it"
 fi
+background "sanitizer build" nice -n 19 scripts/build.sh build-asan \
+    -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
+step "release unit and widget tests" unit_tests build 600
+step "release end-to-end tests" e2e_tests build 600
+step "benchmarks" benchmarks
+[ -n "${background_pids[fuzzing]:-}" ] && finish fuzzing
+finish "sanitizer build"
 
 # Leak checking is on; tests/lsan.supp names the few blocks that Qt and the
 # system libraries leave behind by themselves.
@@ -72,8 +144,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # which none of the program's windows shows; what that driver allocates the
 # leak checker cannot name once it is unloaded again.
 export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
-run_tests build-asan 900
-# Three minutes of random real input on the real window, with a fixed seed.
-ctest --test-dir build-asan --output-on-failure -L soak
-
+# Three minutes of random real input on the real window, with a fixed seed,
+# beside the sanitizer build's other tests.
+background monkey ctest --test-dir build-asan --output-on-failure -L soak
+step "sanitizer unit and widget tests" unit_tests build-asan 900
+step "sanitizer end-to-end tests" e2e_tests build-asan 900
+finish monkey
+echo "== all: $((SECONDS - started)) s"

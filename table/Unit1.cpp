@@ -89,6 +89,11 @@ namespace {
 constexpr int idle = game::idleCursor;
 constexpr int click = game::clickCursor;
 
+constexpr game::Colour punkteFarbe = 7468283;   // $71F4FB face of the score
+constexpr game::Colour wertFarbe = 8454143;     // $80FFFF face of the pair value and clock
+constexpr game::Colour hintFarbe = 15126973;    // $E6D1BD the hint line
+constexpr game::Colour versionFarbe = 13737611; // $D19E8B the version line
+
 // The elements in the order they are created and stacked, with their stored
 // settings; later ones lie over earlier ones.
 constexpr StoredElement storedForm[] = {
@@ -120,7 +125,7 @@ constexpr StoredElement storedForm[] = {
      .pixels = 21,
      .bold = true,
      .colour = game::frb1,
-     .fontColour = game::knopfSchrift,
+     .fontColour = controls::knopfSchrift,
      .cursor = click},
     {.image = &TForm1::pfeil,
      .picture = "pfeil",
@@ -156,14 +161,14 @@ constexpr StoredElement storedForm[] = {
      .text = u"0",
      .pixels = 37,
      .bold = true,
-     .colour = game::punkteFarbe,
+     .colour = punkteFarbe,
      .visible = false,
      .cursor = idle},
     {.label = &TForm1::puy,
      .text = u"Punkte:",
      .pixels = 37,
      .bold = true,
-     .colour = game::punkteFarbe,
+     .colour = punkteFarbe,
      .visible = false,
      .cursor = idle},
     {.label = &TForm1::Lwert,
@@ -177,8 +182,8 @@ constexpr StoredElement storedForm[] = {
      .bold = true,
      .visible = false,
      .cursor = idle},
-    {.label = &TForm1::Label9, .text = u"Label9", .pixels = 20, .colour = game::hintFarbe},
-    {.label = &TForm1::Label7, .text = u"Label7", .pixels = 20, .colour = game::versionFarbe},
+    {.label = &TForm1::Label9, .text = u"Label9", .pixels = 20, .colour = hintFarbe},
+    {.label = &TForm1::Label7, .text = u"Label7", .pixels = 20, .colour = versionFarbe},
     {.image = &TForm1::schrift,
      .picture = "schrift",
      .autoSize = true,
@@ -187,14 +192,14 @@ constexpr StoredElement storedForm[] = {
     {.label = &TForm1::Label1,
      .text = u"Wert = 100",
      .pixels = 27,
-     .colour = game::wertFarbe,
+     .colour = wertFarbe,
      .visible = false,
      .cursor = idle},
     {.label = &TForm1::Label2,
      .text = u"00:00",
      .pixels = 27,
      .bold = true,
-     .colour = game::wertFarbe,
+     .colour = wertFarbe,
      .visible = false,
      .cursor = idle},
     {.image = &TForm1::txt,
@@ -367,6 +372,9 @@ void TForm1::FormCreate() {
     rck->setAutoSize(true);
     rck->setVisible(false);
     showVersion();
+    // The greeting sounds twice: here, so a start is heard while the card
+    // library loads and the table is built, and again to its end once the
+    // table is on the screen (FormShow).
     sound("anf", game::SoundMode::background, false);
     gut = cards.laden(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
@@ -620,8 +628,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::mactivate() {
-    if (!rules->Fertig) {
-        sound("karten", game::SoundMode::loop, false);
+    if (!rules->Fertig()) {
+        sound("karten", game::SoundMode::looping, false);
     }
     rules->anhalten(false);
     tileBackground("hig");
@@ -636,8 +644,8 @@ void TForm1::mdactivate() {
 void TForm1::myrestore() {
     sound("click", game::SoundMode::toEnd, false);
     rules->anhalten(false);
-    if (!rules->Fertig) {
-        sound("karten", game::SoundMode::loop, false);
+    if (!rules->Fertig()) {
+        sound("karten", game::SoundMode::looping, false);
     }
 }
 
@@ -703,13 +711,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::ausMouseDown(plat::Element* sender) {
     sender->move(sender->x() + 1, sender->y() + 1);
-    plat::pumpOnce();
+    plat::pumpFor(std::chrono::milliseconds(0));
     sound("click", game::SoundMode::background, false);
 }
 
 void TForm1::auf(plat::Element* sender) {
     sender->move(sender->x() - 1, sender->y() - 1);
-    plat::pumpOnce();
+    plat::pumpFor(std::chrono::milliseconds(0));
     QThread::msleep(100);
 }
 

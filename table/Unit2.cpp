@@ -4,17 +4,22 @@
 #include "platform/cursors.h"
 #include "platform/elements.h"
 #include "platform/pictures.h"
+#include "platform/pump.h"
 #include "platform/tablescale.h"
 #include "platform/windowroles.h"
 #include "resources/resources.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace table {
+namespace {
+
+constexpr plat::TColor okFarbe = 8421631;    // $8080FF the OK button
+constexpr plat::TColor okSchrift = 16776701; // $FFFDFD its words
+
+} // namespace
 
 TForm2::TForm2(std::function<void()> endProgram)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -26,8 +31,8 @@ TForm2::TForm2(std::function<void()> endProgram)
     Image1->move(0, 0);
 
     start = new controls::TFarbButton(this);
-    controls::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), game::okFarbe,
-                          plat::pixelFont(QStringLiteral("Arial"), 19, false), game::okSchrift);
+    controls::storeButton(start, QRect(112, 144, 113, 41), QStringLiteral("OK"), okFarbe,
+                          plat::pixelFont(QStringLiteral("Arial"), 19, false), okSchrift);
     start->onClick = [this](plat::Element*) { startClick(); };
     setFixedSize(plat::toLogical(Image1->geometry()).size());
 }
@@ -56,11 +61,7 @@ void TForm2::showModal() {
     show();
     raise();
     activateWindow();
-    QEventLoop loop;
-    connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    while (!closedByOk_ && isVisible()) {
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    plat::pumpFor(plat::noTimeLimit, [this] { return closedByOk_ || !isVisible(); });
     if (window) {
         setWindowModality(Qt::NonModal);
     }

@@ -1,6 +1,24 @@
 #include "table/sound.h"
 
+#include <cassert>
+
 namespace table {
+namespace {
+
+plat::PlayMode playModeOf(game::SoundMode wie) {
+    switch (wie) {
+    case game::SoundMode::toEnd:
+        return plat::PlayMode::Sync;
+    case game::SoundMode::background:
+        return plat::PlayMode::Async;
+    case game::SoundMode::looping:
+        return plat::PlayMode::Loop;
+    }
+    assert(!"not a sound mode");
+    return plat::PlayMode::Async;
+}
+
+} // namespace
 
 SoundEffects::SoundEffects(plat::SoundOutput& output, SwitchReader BLTon, WaveLookup wave)
     : output_(output)

@@ -18,19 +18,6 @@
 
 namespace table {
 
-// How the output plays each of the game's modes. The modes are the flag
-// values of the sound service the game was written for: bit 0 returns at
-// once, bit 3 repeats (and implies bit 0).
-constexpr plat::PlayMode playModeOf(game::SoundMode wie) {
-    const auto flags = static_cast<unsigned>(wie);
-    return (flags & 8u) != 0   ? plat::PlayMode::Loop
-           : (flags & 1u) != 0 ? plat::PlayMode::Async
-                               : plat::PlayMode::Sync;
-}
-static_assert(playModeOf(game::SoundMode::toEnd) == plat::PlayMode::Sync);
-static_assert(playModeOf(game::SoundMode::background) == plat::PlayMode::Async);
-static_assert(playModeOf(game::SoundMode::loop) == plat::PlayMode::Loop);
-
 // Called from one thread, the GUI thread.
 class SoundEffects {
 public:

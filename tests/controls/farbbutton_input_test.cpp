@@ -74,6 +74,21 @@ TEST_F(ButtonInput, LeftClickRaisesTwiceWithOnClickBetween) {
     EXPECT_EQ(log, (Log{"paint raised", "OnClick", "paint raised", "OnMouseUp"}));
 }
 
+TEST_F(ButtonInput, EnterAndLeaveCallTheirEventsAfterTheOwnRepaint) {
+    button->OnMouseEnter() = [this](plat::Element* sender) {
+        log.push_back(sender == button ? "OnMouseEnter" : "OnMouseEnter from another");
+    };
+    button->OnMouseLeave() = [this](plat::Element*) { log.push_back("OnMouseLeave"); };
+    const QPoint outside(250, 150);
+    QTest::mouseMove(handle(), outside);
+    log.clear();
+    QTest::mouseMove(handle(), at);
+    EXPECT_EQ(log, (Log{"paint raised", "OnMouseEnter"}));
+    log.clear();
+    QTest::mouseMove(handle(), outside);
+    EXPECT_EQ(log, (Log{"paint raised", "OnMouseLeave"}));
+}
+
 TEST_F(ButtonInput, RightPressShowsPressedUntilReleaseWithoutClick) {
     QTest::mousePress(handle(), Qt::RightButton, {}, at);
     EXPECT_EQ(top(), pressedTop);

@@ -39,6 +39,18 @@ TEST(Pump, StopConditionEndsTheWaitEarly) {
     EXPECT_LT(clock.elapsed(), 4000);
 }
 
+TEST(Pump, AWaitWithoutTimeLimitEndsOnlyWhenItsStopHolds) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(pumpFor(noTimeLimit, [&] { return ticks == 6; }));
+    EXPECT_EQ(ticks, 6);
+    EXPECT_GE(clock.elapsed(), 25);
+}
+
 TEST(Pump, NestedWaitsEachEndOnTime) {
     QElapsedTimer clock;
     clock.start();

@@ -29,24 +29,24 @@ TEST(Deal, CompleteDealLeavesLinksLocksAndStock) {
     tb.start();
     ASSERT_EQ(tb.check(), "");
     for (int s = 0; s < game::pyramidCards; ++s) {
-        const auto& slotRec = tb.g.kart[static_cast<std::size_t>(s)];
+        const auto& slotRec = tb.g.kart(s);
         const game::Links want = game::coverLinks(s);
         EXPECT_EQ(slotRec.lks, want.lks) << s;
         EXPECT_EQ(slotRec.rts, want.rts) << s;
-        const auto& cardRec = tb.g.kart[static_cast<std::size_t>(tb.t.tag(tb.at(s)))];
+        const auto& cardRec = tb.g.kart(tb.t.tag(tb.at(s)));
         EXPECT_EQ(cardRec.st, s);
         EXPECT_EQ(cardRec.gsp, s < 7 ? 0 : 2) << s;
         EXPECT_EQ(tb.t.cursor(tb.at(s)), s < 7 ? game::clickCursor : game::idleCursor);
         EXPECT_EQ(tb.t.left(tb.at(s)), tb.g.geometrie().slot(s, 1000).x);
     }
-    ASSERT_EQ(tb.g.aoil.size(), 24u);
-    EXPECT_EQ(tb.g.aoil.front(), tb.at(28));
-    EXPECT_EQ(tb.g.aoil.back(), tb.at(51));
+    ASSERT_EQ(tb.g.aoil().size(), 24u);
+    EXPECT_EQ(tb.g.aoil().front(), tb.at(28));
+    EXPECT_EQ(tb.g.aoil().back(), tb.at(51));
     // Rows lie in front of the rows above them.
     EXPECT_GT(tb.t.zIndex(tb.at(0)), tb.t.zIndex(tb.at(7)));
     EXPECT_GT(tb.t.zIndex(tb.at(7)), tb.t.zIndex(tb.at(27)));
-    EXPECT_TRUE(tb.g.Fertig);
-    EXPECT_FALSE(tb.g.akt);
+    EXPECT_TRUE(tb.g.Fertig());
+    EXPECT_FALSE(tb.g.akt());
     EXPECT_TRUE(tb.t.visible(Element::pfeil));
     EXPECT_FALSE(tb.t.visible(Element::rck));
     EXPECT_EQ(tb.t.timerInterval(game::Timer::Timer3), 1000u);
@@ -77,8 +77,8 @@ struct Poll {
     void operator()() const {
         int moved = 0;
         for (int s = 0; s < game::pyramidCards; ++s)
-            moved +=
-                tb->t.left(tb->at(s)) != tb->g.stelle.x || tb->t.top(tb->at(s)) != tb->g.stelle.y;
+            moved += tb->t.left(tb->at(s)) != tb->g.stelle().x ||
+                     tb->t.top(tb->at(s)) != tb->g.stelle().y;
         if (moved >= k)
             fn();
         else
@@ -104,11 +104,11 @@ TEST(Deal, AbortAfterKCardsKeepsThoseAndNoStock) {
             dealt += there;
         }
         EXPECT_EQ(dealt, k);
-        EXPECT_TRUE(tb.g.aoil.empty());
+        EXPECT_TRUE(tb.g.aoil().empty());
         EXPECT_EQ(tb.t.startWords, "Neu");
-        EXPECT_FALSE(tb.g.lauf);
-        EXPECT_FALSE(tb.g.akt);
-        EXPECT_TRUE(tb.g.Fertig);
+        EXPECT_FALSE(tb.g.lauf());
+        EXPECT_FALSE(tb.g.akt());
+        EXPECT_TRUE(tb.g.Fertig());
         EXPECT_EQ(tb.t.timerInterval(game::Timer::Timer3), 0u);
         EXPECT_FALSE(tb.t.visible(Element::Label2)) << "no score labels";
         EXPECT_FALSE(tb.t.visible(tb.at(0)));
@@ -123,9 +123,9 @@ TEST(Deal, ANewGameStartedInsideAnAbortedDealIsDealtOnce) {
         tb.g.startClick(); // and a new game, dealt inside the old slide
     });
     tb.start();
-    EXPECT_TRUE(tb.g.lauf);
-    EXPECT_FALSE(tb.g.akt);
-    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_TRUE(tb.g.lauf());
+    EXPECT_FALSE(tb.g.akt());
+    EXPECT_EQ(tb.g.aoil().size(), 24u);
     EXPECT_EQ(tb.t.timerInterval(game::Timer::Timer3), 1000u);
     EXPECT_EQ(tb.check(), "");
 }
@@ -133,7 +133,7 @@ TEST(Deal, ANewGameStartedInsideAnAbortedDealIsDealtOnce) {
 TEST(Deal, InactiveWindowHoldsTheDealBeforeItsNextCard) {
     Table tb(seeded(5));
     // Deactivate inside the third slide, reactivate ten seconds later.
-    whenSliding(tb, 3, [&] { tb.g.Stp = true; });
+    whenSliding(tb, 3, [&] { tb.g.anhalten(true); });
     std::uint64_t heldUntil = 0;
     int dealtWhileHeld = -1;
     tb.t.at(10'000, [&] {
@@ -142,29 +142,29 @@ TEST(Deal, InactiveWindowHoldsTheDealBeforeItsNextCard) {
             const Point p = tb.g.geometrie().slot(s, 1000);
             dealtWhileHeld += tb.t.left(tb.at(s)) == p.x && tb.t.top(tb.at(s)) == p.y;
         }
-        tb.g.Stp = false;
+        tb.g.anhalten(false);
         heldUntil = tb.t.now();
     });
     tb.start();
     EXPECT_EQ(dealtWhileHeld, 3) << "the slide under way finishes, the next waits";
     EXPECT_EQ(heldUntil, 10'000u);
-    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_EQ(tb.g.aoil().size(), 24u);
     EXPECT_EQ(tb.check(), "");
 }
 
 TEST(Deal, ANewGameStartedWhileTheDealHoldsIsNotMovedByTheOldDeal) {
     Table tb(seeded(5));
-    whenSliding(tb, 3, [&] { tb.g.Stp = true; });
+    whenSliding(tb, 3, [&] { tb.g.anhalten(true); });
     // While the old deal holds before its fourth card: abort and start anew;
     // the new deal holds too until the window is active again.
     tb.t.at(5'000, [&] {
         tb.g.startClick();
         tb.g.startClick();
     });
-    tb.t.at(6'000, [&] { tb.g.Stp = false; });
+    tb.t.at(6'000, [&] { tb.g.anhalten(false); });
     tb.start();
-    EXPECT_TRUE(tb.g.lauf);
-    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_TRUE(tb.g.lauf());
+    EXPECT_EQ(tb.g.aoil().size(), 24u);
     EXPECT_EQ(tb.check(), "");
 }
 

@@ -22,7 +22,7 @@ TEST(Deck, KartenBindsCodesValuesAndTags) {
     for (const Case c : {Case{0, "11", 1}, Case{12, "1D", 13}, Case{13, "21", 1},
                          Case{51, "4D", 13}, Case{22, "2A", 10}}) {
         EXPECT_EQ(tb.t.el(tb.at(c.k)).code, c.code) << c.k;
-        EXPECT_EQ(tb.g.kart[static_cast<std::size_t>(c.k)].h, c.value) << c.k;
+        EXPECT_EQ(tb.g.kart(c.k).h, c.value) << c.k;
         EXPECT_EQ(tb.t.tag(tb.at(c.k)), c.k);
     }
 }
@@ -34,7 +34,7 @@ TEST(Deck, KartenRebindsAShuffledArrayInOrder) {
     tb.g.karten();
     for (int k = 0; k < game::cardCount; ++k) {
         EXPECT_EQ(tb.t.tag(tb.at(k)), k);
-        EXPECT_EQ(tb.g.kart[static_cast<std::size_t>(k)].h, game::valueOf(k));
+        EXPECT_EQ(tb.g.kart(k).h, game::valueOf(k));
     }
 }
 
@@ -82,15 +82,15 @@ TEST(Deck, ListOperations) {
 TEST(Deck, Prf) {
     Table tb;
     auto& g = tb.g;
-    g.rest = 0;
-    game::dazu(g.aoil, game::cardElement(40));
+    tb.state().rest() = 0;
+    game::dazu(tb.state().aoil(), game::cardElement(40));
     EXPECT_TRUE(g.prf()) << "an empty pyramid ends all moves, piles or not";
-    g.rest = 5;
+    tb.state().rest() = 5;
     EXPECT_FALSE(g.prf());
-    g.aoil.clear();
-    g.Ja = true;
+    tb.state().aoil().clear();
+    tb.state().Ja() = true;
     EXPECT_FALSE(g.prf()) << "a removal since the redeal keeps the game open";
-    g.Ja = false;
+    tb.state().Ja() = false;
     EXPECT_TRUE(g.prf());
 }
 

@@ -29,11 +29,11 @@ TEST(Lifecycle, ClockAndPairValue) {
         EXPECT_EQ(tb.t.text(Element::Lwert), c.wert);
         EXPECT_EQ(tb.t.text(Element::Label2), c.zeit);
         EXPECT_EQ(tb.t.text(Element::LZeit), c.zeit);
-        EXPECT_TRUE(tb.g.lauf);
+        EXPECT_TRUE(tb.g.lauf());
     }
     tb.t.runUntil(t0 + 300'000);
     EXPECT_EQ(tb.t.text(Element::Label2), "05:00");
-    EXPECT_TRUE(tb.g.ende);
+    EXPECT_TRUE(tb.g.ende());
     EXPECT_EQ(tb.t.entries.size(), 1u);
     EXPECT_EQ(tb.t.timerInterval(game::Timer::Timer3), 0u);
 }
@@ -45,12 +45,12 @@ TEST(Lifecycle, PairValueAtTheTimeOfTheRemoval) {
     tb.t.runUntil(t0 + 45'000);
     tb.click(0);
     tb.click(1);
-    EXPECT_EQ(tb.g.pu, 90);
+    EXPECT_EQ(tb.g.pu(), 90);
     tb.t.runUntil(t0 + 130'000);
-    tb.g.rest = 1;
+    tb.state().rest() = 1;
     tb.click(2);
-    EXPECT_EQ(tb.g.pu, 90 + 50 + 75);
-    EXPECT_TRUE(tb.g.ende);
+    EXPECT_EQ(tb.g.pu(), 90 + 50 + 75);
+    EXPECT_TRUE(tb.g.ende());
 }
 
 TEST(Lifecycle, ScoreColourAfterAGain) {
@@ -78,20 +78,20 @@ TEST(Lifecycle, AbortWithoutPointsClearsTheTable) {
     EXPECT_FALSE(tb.t.visible(Element::brett));
     EXPECT_TRUE(tb.t.visible(Element::txt));
     EXPECT_FALSE(tb.t.visible(Element::Label1));
-    EXPECT_FALSE(tb.g.lauf);
-    EXPECT_FALSE(tb.g.ende);
+    EXPECT_FALSE(tb.g.lauf());
+    EXPECT_FALSE(tb.g.ende());
 }
 
 TEST(Lifecycle, AbortWithPointsEntersThemAndTheNextPressClears) {
     Table tb;
     tb.start();
-    tb.g.pu = 150;
+    tb.state().pu() = 150;
     tb.g.startClick();
     EXPECT_EQ(tb.t.startWords, "Spiel-Ende");
     EXPECT_EQ(tb.t.startColour, game::frb3);
     EXPECT_TRUE(tb.t.form3Shown);
     EXPECT_EQ(tb.t.entries, (std::vector<std::pair<std::string, int>>{{"spieler", 150}}));
-    EXPECT_EQ(tb.g.pu, 0);
+    EXPECT_EQ(tb.g.pu(), 0);
     EXPECT_TRUE(tb.t.visible(tb.at(0))) << "the cards stay until the next press";
     tb.g.startClick();
     EXPECT_FALSE(tb.t.form3Shown);
@@ -99,7 +99,7 @@ TEST(Lifecycle, AbortWithPointsEntersThemAndTheNextPressClears) {
     EXPECT_FALSE(tb.t.visible(tb.at(0)));
     EXPECT_EQ(tb.t.entries.size(), 1u);
     tb.g.startClick(); // and the next one starts a game
-    EXPECT_TRUE(tb.g.lauf);
+    EXPECT_TRUE(tb.g.lauf());
     EXPECT_EQ(tb.t.startWords, "Abbruch");
     EXPECT_EQ(tb.check(), "");
 }
@@ -113,9 +113,9 @@ TEST(Lifecycle, StartPressDuringARemovalSlide) {
     tb.click(1);
     EXPECT_EQ(tb.t.left(tb.at(0)), -71) << "the slide under way finishes at once";
     EXPECT_EQ(tb.t.left(tb.at(1)), tb.g.geometrie().slot(1, 1000).x) << "the next never began";
-    EXPECT_FALSE(tb.g.lauf);
-    EXPECT_FALSE(tb.g.akt);
-    EXPECT_EQ(tb.g.pu, 0) << "no points after the game is gone";
+    EXPECT_FALSE(tb.g.lauf());
+    EXPECT_FALSE(tb.g.akt());
+    EXPECT_EQ(tb.g.pu(), 0) << "no points after the game is gone";
     EXPECT_TRUE(tb.t.entries.empty());
     EXPECT_EQ(tb.t.startWords, "Neu");
     EXPECT_FALSE(tb.t.visible(Element::pfeil2));
@@ -129,11 +129,11 @@ TEST(Lifecycle, ANewGameStartedInsideAnOldRemovalIsLeftAlone) {
     tb.t.at(t + 300, [&] { tb.g.startClick(); });
     tb.t.at(t + 310, [&] { tb.g.startClick(); }); // a new game, dealt inside the slide
     tb.click(1);
-    EXPECT_TRUE(tb.g.lauf);
-    EXPECT_FALSE(tb.g.akt);
-    EXPECT_EQ(tb.g.rest, 28);
-    EXPECT_EQ(tb.g.pu, 0);
-    EXPECT_EQ(tb.g.aoil.size(), 24u);
+    EXPECT_TRUE(tb.g.lauf());
+    EXPECT_FALSE(tb.g.akt());
+    EXPECT_EQ(tb.g.rest(), 28);
+    EXPECT_EQ(tb.g.pu(), 0);
+    EXPECT_EQ(tb.g.aoil().size(), 24u);
     EXPECT_EQ(tb.check(), "");
 }
 
@@ -143,10 +143,10 @@ TEST(Lifecycle, ClockTickEndsTheGameDuringATurn) {
     const std::uint64_t t0 = tb.t.now();
     tb.t.runUntil(t0 + 299'950);
     tb.turn(); // arrow (60 ms) then the slide, while 05:00 strikes
-    EXPECT_TRUE(tb.g.ende);
-    EXPECT_FALSE(tb.g.akt);
+    EXPECT_TRUE(tb.g.ende());
+    EXPECT_FALSE(tb.g.akt());
     EXPECT_EQ(tb.t.screenCursor, game::noCursor);
-    EXPECT_EQ(tb.t.left(tb.at(51)), tb.g.stelle2.x) << "the slide finished at once";
+    EXPECT_EQ(tb.t.left(tb.at(51)), tb.g.stelle2().x) << "the slide finished at once";
     EXPECT_EQ(tb.t.entries.size(), 1u);
     EXPECT_EQ(tb.t.text(Element::Label2), "05:00");
 }
@@ -162,8 +162,8 @@ TEST(Lifecycle, StartPressDuringTheClosingPauseStillEntersOnce) {
     EXPECT_EQ(tb.t.entries, (std::vector<std::pair<std::string, int>>{{"spieler", 100}}));
     EXPECT_EQ(tb.t.startWords, "Neu") << "the cleared table keeps its button";
     EXPECT_FALSE(tb.t.form3Shown);
-    EXPECT_FALSE(tb.g.ende);
-    EXPECT_FALSE(tb.g.lauf);
+    EXPECT_FALSE(tb.g.ende());
+    EXPECT_FALSE(tb.g.lauf());
     EXPECT_FALSE(tb.t.visible(tb.at(1)));
 }
 
@@ -179,7 +179,7 @@ TEST(Lifecycle, ANewGameStartedInTheClosingPauseKeepsItsArrow) {
         tb.g.startClick();
     });
     tb.t.runUntil(t0 + 300'100);
-    ASSERT_TRUE(tb.g.lauf);
+    ASSERT_TRUE(tb.g.lauf());
     EXPECT_EQ(tb.t.entries, (std::vector<std::pair<std::string, int>>{{"spieler", 100}}));
     EXPECT_TRUE(tb.t.visible(Element::pfeil)) << "the new game can still be turned";
     EXPECT_EQ(tb.t.startWords, "Abbruch");
@@ -198,15 +198,15 @@ std::string traces(const Table& tb) {
         o << i << ": " << s.r.left << ',' << s.r.top << ' ' << s.visible << ' ' << s.cursor << ' '
           << s.tag << ' ' << tb.t.zIndex(e) << '\n';
     }
-    for (const game::aoi* pile : {&tb.g.aoil, &tb.g.aoir}) {
+    for (const game::aoi* pile : {&tb.g.aoil(), &tb.g.aoir()}) {
         for (const Element card : *pile)
             o << static_cast<int>(card) << ' ';
         o << '\n';
     }
-    o << "rest " << tb.g.rest << " pu " << tb.g.pu << " da " << int{tb.g.da} << " Ja " << tb.g.Ja
-      << " akt " << tb.g.akt << " lauf " << tb.g.lauf << " cursor " << tb.t.screenCursor
-      << " start " << tb.t.startWords << " sounds " << tb.t.sounds.size() << " entries "
-      << tb.t.entries.size() << '\n';
+    o << "rest " << tb.g.rest() << " pu " << tb.g.pu() << " da " << int{tb.g.da()} << " Ja "
+      << tb.g.Ja() << " akt " << tb.g.akt() << " lauf " << tb.g.lauf() << " cursor "
+      << tb.t.screenCursor << " start " << tb.t.startWords << " sounds " << tb.t.sounds.size()
+      << " entries " << tb.t.entries.size() << '\n';
     return o.str();
 }
 
@@ -217,7 +217,7 @@ void startANewGame(Table& tb) {
     for (int press = 0; press < 4 && tb.g.spielNummer() == old; ++press)
         tb.g.startClick();
     ASSERT_NE(tb.g.spielNummer(), old);
-    ASSERT_TRUE(tb.g.lauf);
+    ASSERT_TRUE(tb.g.lauf());
 }
 
 TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
@@ -227,7 +227,7 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
         tb.start();
         tb.click(0);
         tb.click(1);
-        while (!tb.g.aoil.empty())
+        while (!tb.g.aoil().empty())
             tb.turn();
         ASSERT_TRUE(tb.t.visible(Element::pfeil2));
     };
@@ -242,7 +242,7 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
         {"the pause before the deal", {}, [](Table& tb) { tb.start(); }, 50},
         {"a slide of the deal", {}, [](Table& tb) { tb.start(); }, 400},
         {"the pause of a turn by double click", start,
-         [](Table& tb) { tb.t.doubleClickElement(tb.g.aoil.back()); }, 50},
+         [](Table& tb) { tb.t.doubleClickElement(tb.g.aoil().back()); }, 50},
         {"the pause before a pair leaves", [](Table& tb) { tb.start(), tb.click(0); },
          [](Table& tb) { tb.click(1); }, 100},
         {"the pause before a king leaves", start, [](Table& tb) { tb.click(2); }, 100},
@@ -283,13 +283,13 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
 TEST(Lifecycle, AFailedEntryAtTheEndOfATurnStillEndsTheAction) {
     Table tb;
     tb.start();
-    while (tb.g.aoil.size() > 1)
+    while (tb.g.aoil().size() > 1)
         tb.turn();
     tb.t.entryFails = true;
     EXPECT_THROW(tb.turn(), std::runtime_error); // the last card, no redeal: the game ends
-    EXPECT_TRUE(tb.g.ende);
+    EXPECT_TRUE(tb.g.ende());
     EXPECT_EQ(tb.t.entries.size(), 1u);
-    EXPECT_FALSE(tb.g.akt);
+    EXPECT_FALSE(tb.g.akt());
     EXPECT_EQ(tb.t.screenCursor, game::noCursor);
     EXPECT_NE(tb.t.startWords, "Spiel-Ende") << "the rest of the end is skipped";
 }
@@ -297,10 +297,10 @@ TEST(Lifecycle, AFailedEntryAtTheEndOfATurnStillEndsTheAction) {
 TEST(Lifecycle, StartPressesAreNeverBlocked) {
     Table tb;
     tb.start();
-    tb.g.akt = true; // whatever runs
+    tb.state().akt() = true; // whatever runs
     tb.g.startClick();
-    EXPECT_FALSE(tb.g.lauf);
-    EXPECT_FALSE(tb.g.akt);
+    EXPECT_FALSE(tb.g.lauf());
+    EXPECT_FALSE(tb.g.akt());
     EXPECT_EQ(tb.t.startWords, "Neu");
 }
 

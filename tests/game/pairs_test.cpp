@@ -19,11 +19,11 @@ TEST(Pairs, EverySumOf13RemovesBothCards) {
         tb.click(0);
         tb.click(1);
         EXPECT_TRUE(removed(tb, 0) && removed(tb, 1)) << a;
-        EXPECT_EQ(tb.g.rest, 26);
-        EXPECT_EQ(tb.g.pu, 100);
-        EXPECT_EQ(tb.g.da, 0);
-        EXPECT_TRUE(tb.g.Ja);
-        EXPECT_FALSE(tb.g.akt);
+        EXPECT_EQ(tb.g.rest(), 26);
+        EXPECT_EQ(tb.g.pu(), 100);
+        EXPECT_EQ(tb.g.da(), 0);
+        EXPECT_TRUE(tb.g.Ja());
+        EXPECT_FALSE(tb.g.akt());
         EXPECT_EQ(tb.t.screenCursor, game::noCursor);
         EXPECT_EQ(tb.check(), "");
     }
@@ -43,9 +43,9 @@ TEST(Pairs, EqualValuesAreNoPair) {
     tb.start();
     tb.click(0);
     tb.click(1);
-    EXPECT_EQ(tb.g.rest, 28);
-    EXPECT_EQ(tb.g.da, 2);
-    EXPECT_EQ(*tb.g.d1, tb.at(1));
+    EXPECT_EQ(tb.g.rest(), 28);
+    EXPECT_EQ(tb.g.da(), 2);
+    EXPECT_EQ(*tb.g.d1(), tb.at(1));
     EXPECT_EQ(tb.t.fontColour(Element::puly), game::gelb) << "penalty at 0 shows yellow";
     EXPECT_EQ(tb.t.text(Element::puly), "0");
     EXPECT_TRUE(tb.t.visible(Element::rahmen0));
@@ -60,8 +60,8 @@ TEST(Pairs, KingGoesAloneAndDropsAPendingPick) {
     tb.click(1);
     EXPECT_TRUE(removed(tb, 1));
     EXPECT_FALSE(removed(tb, 0));
-    EXPECT_EQ(tb.g.pu, 100);
-    EXPECT_EQ(tb.g.da, 0);
+    EXPECT_EQ(tb.g.pu(), 100);
+    EXPECT_EQ(tb.g.da(), 0);
     EXPECT_FALSE(tb.t.visible(Element::rahmen0));
     EXPECT_EQ(tb.check(), "");
 }
@@ -72,12 +72,12 @@ TEST(Pairs, PenaltyRunCosts50Then0Then50) {
     tb.start();
     tb.click(5);
     tb.click(6);
-    ASSERT_EQ(tb.g.pu, 200);
+    ASSERT_EQ(tb.g.pu(), 200);
     tb.click(0);
     std::vector<int> scores;
     for (const int pos : {1, 2, 3}) {
         tb.click(pos);
-        scores.push_back(tb.g.pu);
+        scores.push_back(tb.g.pu());
     }
     EXPECT_EQ(scores, (std::vector<int>{150, 150, 100}));
     EXPECT_EQ(tb.t.fontColour(Element::puly), game::colr);
@@ -86,10 +86,10 @@ TEST(Pairs, PenaltyRunCosts50Then0Then50) {
 TEST(Pairs, PenaltyBelow50LeavesZero) {
     Table tb(dealing({{0, card(2)}, {1, card(3)}}));
     tb.start();
-    tb.g.pu = 20;
+    tb.state().pu() = 20;
     tb.click(0);
     tb.click(1);
-    EXPECT_EQ(tb.g.pu, 0);
+    EXPECT_EQ(tb.g.pu(), 0);
     EXPECT_EQ(tb.t.text(Element::pulb), "0");
     EXPECT_EQ(tb.t.fontColour(Element::puy), game::colr);
 }
@@ -98,17 +98,15 @@ TEST(Pairs, ACardIsFreedWhenItsSecondCoverGoes) {
     // Slot 7 lies under slots 0 and 1, slot 8 under 1 and 2.
     Table tb(dealing({{0, card(6)}, {2, card(7)}, {1, card(13)}}));
     tb.start();
-    auto gsp = [&](int pos) {
-        return tb.g.kart[static_cast<std::size_t>(tb.t.tag(tb.at(pos)))].gsp;
-    };
+    auto gsp = [&](int pos) { return tb.g.kart(tb.t.tag(tb.at(pos))).gsp; };
     tb.click(0);
     tb.click(2);
     EXPECT_EQ(gsp(7), 1);
     EXPECT_EQ(gsp(8), 1);
     EXPECT_EQ(tb.t.cursor(tb.at(7)), game::idleCursor);
     tb.click(7); // still covered: ignored, but remembered as the latest click
-    EXPECT_EQ(tb.g.da, 0);
-    EXPECT_EQ(*tb.g.dx, tb.at(7));
+    EXPECT_EQ(tb.g.da(), 0);
+    EXPECT_EQ(*tb.g.dx(), tb.at(7));
     tb.click(1);
     EXPECT_EQ(gsp(7), 0);
     EXPECT_EQ(gsp(8), 0);
@@ -120,13 +118,13 @@ TEST(Pairs, StockTopAndWasteTopMakeAPair) {
     Table tb(dealing({{51, card(6)}, {50, card(7)}}));
     tb.start();
     tb.turn();
-    ASSERT_EQ(tb.g.aoir.size(), 1u);
+    ASSERT_EQ(tb.g.aoir().size(), 1u);
     tb.click(50);
     tb.click(51);
-    EXPECT_EQ(tb.g.aoil.size(), 22u);
-    EXPECT_TRUE(tb.g.aoir.empty());
-    EXPECT_EQ(tb.g.rest, 28);
-    EXPECT_EQ(tb.g.pu, 100);
+    EXPECT_EQ(tb.g.aoil().size(), 22u);
+    EXPECT_TRUE(tb.g.aoir().empty());
+    EXPECT_EQ(tb.g.rest(), 28);
+    EXPECT_EQ(tb.g.pu(), 100);
     EXPECT_EQ(tb.check(), "");
 }
 
@@ -142,21 +140,21 @@ TEST(Pairs, KingOnAPileLeavesByItsSideOfTheMiddle) {
         b.left = 500 + c.offset - 6;
         tb.t.setBounds(Element::brett, b);
         tb.start();
-        ASSERT_EQ(tb.g.stelle.x, 500 + c.offset);
+        ASSERT_EQ(tb.g.stelle().x, 500 + c.offset);
         tb.click(51);
         EXPECT_EQ(tb.t.left(tb.at(51)), c.exitLeft) << c.offset;
-        EXPECT_EQ(tb.g.aoil.size(), 23u);
+        EXPECT_EQ(tb.g.aoil().size(), 23u);
     }
 }
 
 TEST(Pairs, LastPyramidCardAdds75AndEndsTheGame) {
     Table tb(dealing({{3, card(13)}}));
     tb.start();
-    tb.g.rest = 1; // as if the rest of the pyramid had gone
+    tb.state().rest() = 1; // as if the rest of the pyramid had gone
     tb.click(3);
-    EXPECT_EQ(tb.g.pu, 175);
-    EXPECT_TRUE(tb.g.ende);
-    EXPECT_FALSE(tb.g.lauf);
+    EXPECT_EQ(tb.g.pu(), 175);
+    EXPECT_TRUE(tb.g.ende());
+    EXPECT_FALSE(tb.g.lauf());
     EXPECT_FALSE(tb.t.visible(Element::pfeil));
     EXPECT_EQ(tb.t.entries, (std::vector<std::pair<std::string, int>>{{"spieler", 175}}));
     EXPECT_EQ(tb.t.startWords, "Spiel-Ende");
@@ -167,11 +165,11 @@ TEST(Pairs, LastPyramidCardAdds75AndEndsTheGame) {
 TEST(Pairs, TwoEndConditionsAtOnceEnterOneScore) {
     Table tb(dealing({{0, card(6)}, {51, card(7)}}));
     tb.start();
-    tb.g.rest = 1;
-    tb.g.aoil = {tb.at(51)}; // the last stock card
+    tb.state().rest() = 1;
+    tb.state().aoil() = {tb.at(51)}; // the last stock card
     tb.click(0);
     tb.click(51);
-    EXPECT_TRUE(tb.g.aoil.empty());
+    EXPECT_TRUE(tb.g.aoil().empty());
     EXPECT_EQ(tb.t.entries.size(), 1u);
     EXPECT_EQ(tb.t.entries[0].second, 175);
 }
@@ -181,16 +179,16 @@ TEST(Frames, ClickingTheFrameUndoesAPick) {
     tb.start();
     tb.click(0);
     tb.t.clickElement(Element::rahmen0); // the frame lies over the card
-    EXPECT_EQ(tb.g.da, 0);
+    EXPECT_EQ(tb.g.da(), 0);
     EXPECT_FALSE(tb.t.visible(Element::rahmen0));
     // After a penalised mismatch, the frame click leaves one pick unframed.
     tb.click(0);
     tb.click(1);
-    ASSERT_EQ(tb.g.da, 2);
+    ASSERT_EQ(tb.g.da(), 2);
     tb.t.clickElement(Element::rahmen0);
-    EXPECT_EQ(tb.g.da, 1);
+    EXPECT_EQ(tb.g.da(), 1);
     tb.click(2); // 3 + 10
-    EXPECT_EQ(tb.g.rest, 26);
+    EXPECT_EQ(tb.g.rest(), 26);
     EXPECT_TRUE(removed(tb, 1) && removed(tb, 2));
 }
 
@@ -201,7 +199,7 @@ TEST(Frames, BackgroundClickEndsTheSelection) {
     EXPECT_TRUE(tb.t.sounds.back().name != "click") << "nothing selected: no sound";
     tb.click(0);
     tb.t.click({1, 1000});
-    EXPECT_EQ(tb.g.da, 0);
+    EXPECT_EQ(tb.g.da(), 0);
     EXPECT_EQ(tb.t.sounds.back().name, "click");
     EXPECT_FALSE(tb.t.visible(Element::rahmen0));
 }
@@ -212,18 +210,18 @@ TEST(LowWorkArea, RemovalAndFreeingStayCorrect) {
     Table tb(dealing({{0, card(6)}, {1, card(7)}, {2, card(13)}, {51, card(13, 2)}}), 1.0f, 1366,
              728);
     tb.start();
-    ASSERT_LT(tb.g.stelle.y, tb.g.geometrie().oben);
+    ASSERT_LT(tb.g.stelle().y, tb.g.geometrie().oben);
     tb.click(0);
     tb.click(1);
-    EXPECT_EQ(tb.g.rest, 26);
-    EXPECT_EQ(tb.g.aoil.size(), 24u);
-    EXPECT_EQ(tb.g.kart[static_cast<std::size_t>(tb.t.tag(tb.at(7)))].gsp, 0);
+    EXPECT_EQ(tb.g.rest(), 26);
+    EXPECT_EQ(tb.g.aoil().size(), 24u);
+    EXPECT_EQ(tb.g.kart(tb.t.tag(tb.at(7))).gsp, 0);
     tb.click(2);
-    EXPECT_EQ(tb.g.kart[static_cast<std::size_t>(tb.t.tag(tb.at(8)))].gsp, 0);
+    EXPECT_EQ(tb.g.kart(tb.t.tag(tb.at(8))).gsp, 0);
     // The pyramid hides most of the stock here; its top-left corner shows.
-    tb.t.click({tb.g.stelle.x + 2, tb.g.stelle.y + 5});
-    EXPECT_EQ(tb.g.aoil.size(), 23u);
-    EXPECT_EQ(tb.g.rest, 25);
+    tb.t.click({tb.g.stelle().x + 2, tb.g.stelle().y + 5});
+    EXPECT_EQ(tb.g.aoil().size(), 23u);
+    EXPECT_EQ(tb.g.rest(), 25);
     EXPECT_EQ(tb.check(), "");
 }
 

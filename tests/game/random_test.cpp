@@ -16,14 +16,14 @@ TEST(AutoPlayer, PlaysSeededDealsToTheirEnd) {
         tb.start();
         ASSERT_EQ(tb.check(), "") << seed;
         cleared += playToEnd(tb, [&] {
-            if (tb.g.lauf) {
+            if (tb.g.lauf()) {
                 ASSERT_EQ(tb.check(), "") << seed;
             }
         });
-        EXPECT_TRUE(tb.g.ende) << seed;
-        EXPECT_FALSE(tb.g.akt) << seed;
+        EXPECT_TRUE(tb.g.ende()) << seed;
+        EXPECT_FALSE(tb.g.akt()) << seed;
         ASSERT_EQ(tb.t.entries.size(), 1u) << seed;
-        EXPECT_EQ(tb.t.entries[0].second, tb.g.pu);
+        EXPECT_EQ(tb.t.entries[0].second, tb.g.pu());
         EXPECT_EQ(tb.check(), "") << seed; // an ended game lies as it was played
     }
     EXPECT_GT(cleared, 0);
@@ -72,7 +72,7 @@ TEST(Randomised, EveryEventLeavesAConsistentTable) {
                 if (kind < 2)
                     tb.g.startClick();
                 else if (kind < 4)
-                    tb.g.Stp = !tb.g.Stp;
+                    tb.g.anhalten(!tb.g.Stp());
                 else if (kind < 60)
                     tb.t.click(target());
                 else if (kind < 75)
@@ -86,12 +86,12 @@ TEST(Randomised, EveryEventLeavesAConsistentTable) {
                 }
             });
         }
-        tb.t.at(when + 1, [&] { tb.g.Stp = false; });
+        tb.t.at(when + 1, [&] { tb.g.anhalten(false); });
         tb.t.runIdle();
         ASSERT_EQ(failure, "") << "seed " << seed;
         ASSERT_TRUE(tb.t.queueEmpty()) << seed;
-        ASSERT_FALSE(tb.g.akt) << "an action left running, seed " << seed;
-        ASSERT_GE(tb.g.pu, 0);
+        ASSERT_FALSE(tb.g.akt()) << "an action left running, seed " << seed;
+        ASSERT_GE(tb.g.pu(), 0);
     }
 }
 

@@ -20,28 +20,30 @@ struct Damage {
 
 TEST(TableCheck, NamesEveryKindOfDamageToADealtTable) {
     const std::vector<Damage> cases{
-        {"deal order broken", [](Table& tb) { std::swap(tb.g.karte[3], tb.g.karte[40]); },
+        {"deal order broken",
+         [](Table& tb) { std::swap(tb.state().karte()[3], tb.state().karte()[40]); },
          "deal position"},
         {"pyramid card off its slot",
          [](Table& tb) { tb.t.setLeft(tb.at(5), tb.t.left(tb.at(5)) + 1); },
          "pyramid card 5 neither in place nor removed"},
         {"lock count too low",
-         [](Table& tb) { --tb.g.kart[static_cast<std::size_t>(tb.t.tag(tb.at(9)))].gsp; },
+         [](Table& tb) { --tb.state().kart()[static_cast<std::size_t>(tb.t.tag(tb.at(9)))].gsp; },
          "gsp of slot 9"},
-        {"card in both lists", [](Table& tb) { tb.g.aoir.push_back(tb.g.aoil.back()); },
+        {"card in both lists", [](Table& tb) { tb.state().aoir().push_back(tb.g.aoil().back()); },
          "card in both lists"},
-        {"card twice in the stock", [](Table& tb) { tb.g.aoil.push_back(tb.g.aoil.front()); },
+        {"card twice in the stock",
+         [](Table& tb) { tb.state().aoil().push_back(tb.g.aoil().front()); },
          "card twice in one list"},
-        {"stock card lost from the list", [](Table& tb) { tb.g.aoil.pop_back(); },
+        {"stock card lost from the list", [](Table& tb) { tb.state().aoil().pop_back(); },
          "neither on a pile nor removed"},
-        {"removed count wrong", [](Table& tb) { --tb.g.rest; }, "rest 27 but 28"},
-        {"stock out of z-order", [](Table& tb) { tb.t.bringToFront(tb.g.aoil.front()); },
+        {"removed count wrong", [](Table& tb) { --tb.state().rest(); }, "rest 27 but 28"},
+        {"stock out of z-order", [](Table& tb) { tb.t.bringToFront(tb.g.aoil().front()); },
          "z-order"},
         {"turn arrow hidden", [](Table& tb) { tb.t.setVisible(Element::pfeil, false); },
          "turn arrow"},
         {"free card not clickable", [](Table& tb) { tb.t.setCursor(tb.at(2), game::idleCursor); },
          "cursor of slot 2"},
-        {"negative score", [](Table& tb) { tb.g.pu = -50; }, "score below 0"},
+        {"negative score", [](Table& tb) { tb.state().pu() = -50; }, "score below 0"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,10 +63,10 @@ TEST(TableCheck, InAnActionOnlyWhatAlwaysHoldsIsChecked) {
     Table tb(seeded(7));
     tb.start();
     tb.t.setLeft(tb.at(5), tb.t.left(tb.at(5)) + 7); // sliding
-    tb.g.aoir.push_back(tb.g.aoil.back());           // a redeal copying the waste
+    tb.state().aoir().push_back(tb.g.aoil().back()); // a redeal copying the waste
     EXPECT_EQ(game::checkTable(tb.g, false), "");
     EXPECT_NE(game::checkTable(tb.g, true), "");
-    tb.g.da = 4;
+    tb.state().da() = 4;
     EXPECT_NE(game::checkTable(tb.g, false).find("da 4"), std::string::npos);
 }
 
@@ -73,10 +75,10 @@ TEST(TableCheck, AtRestOnlyWhenADealtGameWaitsForInput) {
     EXPECT_FALSE(game::atRest(tb.g)); // no game yet
     tb.start();
     EXPECT_TRUE(game::atRest(tb.g));
-    tb.g.akt = true;
+    tb.state().akt() = true;
     EXPECT_FALSE(game::atRest(tb.g));
-    tb.g.akt = false;
-    tb.g.Fertig = false;
+    tb.state().akt() = false;
+    tb.state().Fertig() = false;
     EXPECT_FALSE(game::atRest(tb.g));
 }
 

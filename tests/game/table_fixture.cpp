@@ -59,21 +59,21 @@ bool lies(const Table& tb, int pos) {
 std::vector<Element> freeCards(const Table& tb) {
     std::vector<Element> free;
     for (int pos = 0; pos < game::pyramidCards; ++pos)
-        if (lies(tb, pos) && tb.g.kart[static_cast<std::size_t>(tb.t.tag(tb.at(pos)))].gsp == 0)
+        if (lies(tb, pos) && tb.g.kart(tb.t.tag(tb.at(pos))).gsp == 0)
             free.push_back(tb.at(pos));
-    if (!tb.g.aoil.empty())
-        free.push_back(tb.g.aoil.back());
-    if (!tb.g.aoir.empty())
-        free.push_back(tb.g.aoir.back());
+    if (!tb.g.aoil().empty())
+        free.push_back(tb.g.aoil().back());
+    if (!tb.g.aoir().empty())
+        free.push_back(tb.g.aoir().back());
     return free;
 }
 
 } // namespace
 
 bool playToEnd(Table& tb, const std::function<void()>& afterMove) {
-    auto h = [&](Element e) { return tb.g.kart[static_cast<std::size_t>(tb.t.tag(e))].h; };
-    for (int moves = 0; tb.g.lauf && moves < 5000; ++moves) {
-        if (tb.g.da != 0)
+    auto h = [&](Element e) { return tb.g.kart(tb.t.tag(e)).h; };
+    for (int moves = 0; tb.g.lauf() && moves < 5000; ++moves) {
+        if (tb.g.da() != 0)
             tb.t.click({1, tb.t.height() - 1}); // the empty table ends a selection
         const auto free = freeCards(tb);
         // Free cards come pyramid first, so the first pair found clears the
@@ -106,7 +106,7 @@ bool playToEnd(Table& tb, const std::function<void()>& afterMove) {
         if (afterMove)
             afterMove();
     }
-    return tb.g.rest == 0;
+    return tb.g.rest() == 0;
 }
 
 } // namespace gametest

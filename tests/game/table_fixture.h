@@ -3,6 +3,7 @@
 #include "game/spiel.h"
 #include "game/table_check.h"
 #include "tests/game/fake_table.h"
+#include "tests/game/spiel_test_access.h"
 
 #include <functional>
 #include <map>
@@ -32,12 +33,14 @@ struct Table {
     }
     // Starts a game and lets the deal finish.
     void start() { g.startClick(); }
-    Element at(int pos) const { return g.karte[static_cast<std::size_t>(pos)]; }
-    int value(int pos) const { return g.kart[static_cast<std::size_t>(t.tag(at(pos)))].h; }
+    Element at(int pos) const { return g.karte(pos); }
+    int value(int pos) const { return g.kart(t.tag(at(pos))).h; }
     void click(int pos) { t.clickElement(at(pos)); }
     void turn() { t.clickElement(Element::pfeil); }
     void redeal() { t.clickElement(Element::pfeil2); }
     std::string check() const { return game::checkTable(g, true); }
+    // For positions no short game reaches; see SpielTestAccess.
+    game::SpielTestAccess state() { return game::SpielTestAccess(g); }
 
     FakeTable t;
     game::Spiel g;

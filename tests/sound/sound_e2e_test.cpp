@@ -247,7 +247,7 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
     Clock::duration looped{};
     const Samples heard = record([&] {
         const auto start = Clock::now();
-        sound(u"karten", game::SoundMode::loop);
+        sound(u"karten", game::SoundMode::looping);
         std::this_thread::sleep_for(std::chrono::seconds(6));
         sound(nullptr, game::SoundMode::toEnd);
         looped = Clock::now() - start;

@@ -28,7 +28,7 @@ TEST(SoundWithoutServer, EveryCallReturnsWithoutWaitingForTheSound) {
 
     const auto start = Clock::now();
     effects.sound(u"karten", game::SoundMode::toEnd, false);
-    effects.sound(u"karten", game::SoundMode::loop, false);
+    effects.sound(u"karten", game::SoundMode::looping, false);
     effects.sound(u"ende", game::SoundMode::toEnd, false);
     effects.sound(nullptr, game::SoundMode::toEnd, false);
     // Measured against the sounds' own length: a call that waited for a

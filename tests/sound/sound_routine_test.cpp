@@ -77,12 +77,14 @@ TEST_F(SoundRoutine, SwitchOffSilencesEverythingButForcedCalls) {
 
 TEST_F(SoundRoutine, ModesMapToSyncAsyncAndLoop) {
     BLTon = true;
-    const std::pair<int, PlayMode> cases[] = {
-        {0, PlayMode::Sync}, {1, PlayMode::Async}, {9, PlayMode::Loop}, {8, PlayMode::Loop}};
+    const std::pair<game::SoundMode, PlayMode> cases[] = {
+        {game::SoundMode::toEnd, PlayMode::Sync},
+        {game::SoundMode::background, PlayMode::Async},
+        {game::SoundMode::looping, PlayMode::Loop}};
     for (const auto& [wie, mode] : cases) {
-        SCOPED_TRACE(wie);
+        SCOPED_TRACE(static_cast<int>(wie));
         output.calls.clear();
-        effects.sound(u"click", static_cast<game::SoundMode>(wie), false);
+        effects.sound(u"click", wie, false);
         ASSERT_EQ(output.calls.size(), 1u);
         ASSERT_NE(output.calls[0].clip, nullptr);
         EXPECT_EQ(output.calls[0].mode, mode);
@@ -107,7 +109,7 @@ TEST_F(SoundRoutine, MissingOrDamagedSoundsEndWhatPlaysAndAreLookedUpOnce) {
     BLTon = true;
     for (const char16_t* name : {u"nothing", u"bite"}) {
         for (const game::SoundMode wie :
-             {game::SoundMode::toEnd, game::SoundMode::background, game::SoundMode::loop}) {
+             {game::SoundMode::toEnd, game::SoundMode::background, game::SoundMode::looping}) {
             output.calls.clear();
             effects.sound(name, wie, false);
             ASSERT_EQ(output.calls.size(), 1u);
@@ -129,7 +131,7 @@ TEST(SoundRoutineOnPlayer, StopsWhileSwitchedOffLeaveALoopPlayingAndTheClickEnds
         player, [&] { return BLTon; },
         [&](QStringView name) { return name == u"karten" ? karten : click; });
 
-    effects.sound(u"karten", game::SoundMode::loop, false);
+    effects.sound(u"karten", game::SoundMode::looping, false);
     ASSERT_TRUE(fakeaudio::waitUntil([&] { return device.takeCount() == 1; }));
     BLTon = false;
     effects.sound(nullptr, game::SoundMode::toEnd, false);

@@ -31,7 +31,7 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
     effects.sound(u"ende", game::SoundMode::toEnd, false);
     ASSERT_GE(Clock::now() - before, ende->duration()) << "the server did not play";
 
-    effects.sound(u"karten", game::SoundMode::loop, false);
+    effects.sound(u"karten", game::SoundMode::looping, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     server.kill();
     // Time for the client library to see the connection go. (A stream set up
@@ -42,7 +42,7 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
         effects.sound(u"ende", game::SoundMode::toEnd, false);
-        effects.sound(u"karten", game::SoundMode::loop, false);
+        effects.sound(u"karten", game::SoundMode::looping, false);
         effects.sound(nullptr, game::SoundMode::toEnd, false);
     }
     // Three synchronous sounds that waited would take three times as long.

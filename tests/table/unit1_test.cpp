@@ -12,6 +12,7 @@
 #include "table/Unit1.h"
 #include "table/Unit2.h"
 #include "table/sound.h"
+#include "tests/game/spiel_test_access.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -195,8 +196,8 @@ TEST_F(MainWindow, PartsMeasuredWithoutTheWindowAreTheElementsSizes) {
     EXPECT_EQ(form->layout().Lwert, l.Lwert);
     showAndSettle();
     QTest::mouseClick(form->start, Qt::LeftButton, {}, QPoint(70, 25));
-    EXPECT_EQ(form->spiel().stelle, l.stelle);
-    EXPECT_EQ(form->spiel().stelle2, l.stelle2);
+    EXPECT_EQ(form->spiel().stelle(), l.stelle);
+    EXPECT_EQ(form->spiel().stelle2(), l.stelle2);
 }
 
 TEST_F(MainWindow, CreationBuildsTheTableOnTheWorkArea) {
@@ -388,7 +389,7 @@ TEST_F(MainWindow, MinimiseButtonHoldsTheDealAndWritesTheSettings) {
     EXPECT_EQ(form->min->pos(), at + QPoint(1, 1));
     QTest::mouseRelease(form->min, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(form->min->pos(), at);
-    EXPECT_TRUE(form->spiel().Stp);
+    EXPECT_TRUE(form->spiel().Stp());
     EXPECT_GE(output.stops, 1);
     EXPECT_TRUE(settings().contains("PRZ=1.5"));
     EXPECT_TRUE(settings().contains("Ton=1"));
@@ -399,12 +400,12 @@ TEST_F(MainWindow, RestoreAfterMinimisingClicksAndReleasesTheDeal) {
     showAndSettle();
     form->showMinimized();
     plat::pumpFor(30ms);
-    form->spiel().Stp = true;
+    form->spiel().anhalten(true);
     output.played.clear();
     form->restoreAndRaise();
     plat::pumpFor(30ms);
     EXPECT_FALSE(form->isMinimized());
-    EXPECT_FALSE(form->spiel().Stp);
+    EXPECT_FALSE(form->spiel().Stp());
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"click"_qs);
     EXPECT_EQ(output.played.front().mode, plat::PlayMode::Sync);
@@ -415,13 +416,13 @@ TEST_F(MainWindow, ActivationTilesBlueAndDeactivationGrey) {
     const QImage hig = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
     const QImage grau = res::bitmap(u"grau").convertToFormat(QImage::Format_RGB32);
     form->mdactivate();
-    EXPECT_TRUE(form->spiel().Stp);
+    EXPECT_TRUE(form->spiel().Stp());
     QImage bg = form->Image1->picture().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(bg.size(), form->size());
     EXPECT_EQ(bg.pixel(0, 0), grau.pixel(0, 0));
     EXPECT_EQ(bg.pixel(85, 170), grau.pixel(5, 10));
     form->mactivate();
-    EXPECT_FALSE(form->spiel().Stp);
+    EXPECT_FALSE(form->spiel().Stp());
     bg = form->Image1->picture().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(bg.pixel(85, 170), hig.pixel(5, 10));
     // No deal runs, so activation starts no dealing sound.
@@ -553,12 +554,12 @@ TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
     ASSERT_FALSE(output.played.empty());
     EXPECT_EQ(output.played.front().name, u"karten"_qs);
     EXPECT_EQ(output.played.front().mode, plat::PlayMode::Loop);
-    EXPECT_TRUE(form->spiel().Fertig);
-    EXPECT_EQ(form->spiel().aoil.size(), 24u);
+    EXPECT_TRUE(form->spiel().Fertig());
+    EXPECT_EQ(form->spiel().aoil().size(), 24u);
     // Every pyramid card lies at its slot.
     const auto& g = form->spiel().geometrie();
     for (int s = 0; s < 28; ++s) {
-        const game::Element card = form->spiel().karte[std::size_t(s)];
+        const game::Element card = form->spiel().karte(s);
         const game::Point slot = g.slot(s, form->width());
         EXPECT_EQ(form->element(card)->pos(), QPoint(slot.x, slot.y)) << "slot " << s;
     }
@@ -566,10 +567,10 @@ TEST_F(MainWindow, LeavingDuringTheDealHoldsItUntilTheTableIsActiveAgain) {
 
 TEST_F(MainWindow, ClickOnTheEmptyTableDropsTheSelection) {
     showAndSettle();
-    form->spiel().da = 1;
+    game::SpielTestAccess(form->spiel()).da() = 1;
     form->rahmen[0]->setVisible(true);
     QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(5, 300));
-    EXPECT_EQ(form->spiel().da, 0);
+    EXPECT_EQ(form->spiel().da(), 0);
     EXPECT_FALSE(form->rahmen[0]->isShown());
     EXPECT_EQ(playedNames(), QStringList{u"click"_qs});
     // Without a selection nothing happens.
