@@ -11,6 +11,7 @@
 #include "platform/tablescale.h"
 #include "platform/warmup.h"
 #include "platform/windowroles.h"
+#include "platform/workers.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -20,10 +21,15 @@
 #include "table/sound.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,9 +49,8 @@ void fitTableToScreen(float faktor, const game::TableParts& parts) {
 // use. They still go in the reverse order of their creation, after the
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
-               scores::UnitBL& bl, table::SoundEffects& sounds) {
-    const game::TableParts parts = table::TForm1::measuredParts();
-    fitTableToScreen(faktor, parts);
+               scores::UnitBL& bl, table::SoundEffects& sounds, const game::TableParts& parts,
+               plat::Background<std::vector<QImage>> iconAhead) {
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -92,6 +97,9 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     });
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
+    // Every window takes the icon as it is first shown; its pictures are not
+    // kept.
+    QApplication::setWindowIcon(res::programIcon(std::exchange(iconAhead, {}).get()));
     plat::showOnWorkArea(&Form1);
     const int result = app.exec();
     // Form3 and Form2, as far as they were made, then Form1.
@@ -100,30 +108,77 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     return result;
 }
 
+// A second start: the running game comes to the front, restored first (with
+// a click) if it is minimised. Nothing shows here, and nothing is made that
+// the handover does not need: the sound player only for the click.
+void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl) {
+    plat::bringRunningGameForward(guard, [&bl] {
+        plat::SoundPlayer player;
+        table::SoundEffects sounds(
+            player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
+        sounds.sound(u"click", game::SoundMode::toEnd, false);
+    });
+}
+
+// Nothing of a second start needs taking apart, and taking the application
+// apart would load the whole font configuration only to release it (Qt's
+// font database does so as it goes).
+[[noreturn]] void endSecondStart() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Where the environment tells the display, a second start is known before
+    // any window system is reached, and it hands over without reaching one.
+    std::optional<plat::SingleInstance> guard;
+    const std::optional<QString> scopeAhead = plat::SingleInstance::displayScopeAhead();
+    if (scopeAhead) {
+        guard.emplace(UniqueStr, *scopeAhead);
+        if (!guard->acquire()) {
+            const QCoreApplication app(argc, argv);
+            scores::UnitBL bl;
+            (void)bl.BLLesen();
+            secondStart(*guard, bl);
+            endSecondStart();
+        }
+    }
     // Qt scales by the desktop's own factor d, fractional ones as they are;
     // the table's own shrink k comes on top (platform/tablescale.h).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::nameWindowClassInstance("vorlo");
-    // What the first frame needs and the window system does not: started
-    // now, it is ready by the time the window is built. The environment is
-    // complete by now, as the workers read it. Reading pictures waits for the
-    // application object, as Qt's image readers look up its plugin paths.
     plat::letIdleWorkersEnd();
-    plat::loadFontConfigurationAhead();
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    table::TForm1::readPicturesAhead();
-    res::readProgramIconAhead();
-    plat::fillFontDatabaseAhead(table::TForm1::fontFamilies());
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
-    QApplication::setWindowIcon(res::programIcon());
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
+
+    // Otherwise, or where Qt chose another display than foreseen, the guard
+    // follows the display the game really draws on.
+    const QString scope = plat::SingleInstance::currentDisplayScope();
+    if (scope != scopeAhead) {
+        guard.reset();
+        guard.emplace(UniqueStr, scope);
+        if (!guard->acquire()) {
+            secondStart(*guard, bl);
+            endSecondStart();
+        }
+    }
+    // What the first frame needs and the window system does not: started
+    // now, it is ready by the time the window is built.
+    plat::FontsAhead fonts(table::TForm1::fontFamilies());
+    table::CardLibrary::loadAhead(table::cardLibraryPath());
+    // The pictures are read for the scale the table is shown at, known once
+    // its parts are measured and fitted to the screen.
+    const game::TableParts parts = table::TForm1::measuredParts();
+    fitTableToScreen(faktor, parts);
+    table::TForm1::readPicturesAhead(plat::startScale());
+    plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
     plat::SoundPlayer player;
     if (bl.BLTon) {
@@ -133,15 +188,8 @@ int main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-
-    plat::SingleInstance guard(UniqueStr, plat::SingleInstance::currentDisplayScope());
-    if (!guard.acquire()) {
-        // A second start: the running game comes to the front, restored
-        // first (with a click) if it is minimised. Nothing shows here.
-        plat::bringRunningGameForward(
-            guard, [&sounds] { sounds.sound(u"click", game::SoundMode::toEnd, false); });
-        return 0;
-    }
-    table::CardLibrary::loadAhead(table::cardLibraryPath());
-    return firstStart(app, guard, faktor, bl, sounds);
+    const int result = firstStart(app, *guard, faktor, bl, sounds, parts, std::move(iconAhead));
+    // Made before the application, the guard still goes before it.
+    guard.reset();
+    return result;
 }

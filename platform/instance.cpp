@@ -78,7 +78,26 @@ SingleInstance::~SingleInstance() {
 QString SingleInstance::currentDisplayScope() {
     // A Wayland session may also offer an X server (XWayland); the guard
     // follows the display this process really draws on.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    return scopeOf(QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+}
+
+std::optional<QString> SingleInstance::displayScopeAhead() {
+    const QString platforms = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+    if (!platforms.isEmpty()) {
+        if (platforms.contains(QLatin1String("wayland"))) {
+            return std::nullopt; // Qt falls back to the next one if it fails
+        }
+        return scopeOf(false);
+    }
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+        qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland")) {
+        return std::nullopt;
+    }
+    return scopeOf(false);
+}
+
+QString SingleInstance::scopeOf(bool onWayland) {
+    if (onWayland) {
         const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
         return QStringLiteral("wl-") + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
     }

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 
@@ -59,8 +60,15 @@ public:
     // Wayland platform, otherwise DISPLAY without its screen number, or
     // WAYLAND_DISPLAY, or "" when neither is set.
     static QString currentDisplayScope();
+    // The same before the application object exists, where the environment
+    // alone tells it: Qt's platform chosen by QT_QPA_PLATFORM without a
+    // Wayland one, or a session with no sign of Wayland. Empty where Qt's own
+    // choice decides, as it may in a Wayland session that offers an X server.
+    static std::optional<QString> displayScopeAhead();
 
 private:
+    // The scope of a process drawing on Wayland's display or on another.
+    static QString scopeOf(bool onWayland);
     QString request(const QByteArray& line, int timeoutMs);
     void answer();
 

@@ -1,12 +1,11 @@
 #include "platform/soundplayer.h"
 
+#include "platform/exepath.h"
 #include "platform/little_endian.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaDevices>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace plat {
 
@@ -122,84 +123,53 @@ std::optional<WaveClip> decodeWave(QByteArrayView riff) {
     return std::nullopt;
 }
 
-// ---- Output through QAudioSink ---------------------------------------------
+// ---- Output through Qt Multimedia, loaded at the first sound -------------
 
 namespace {
 
-// Short enough that a click is heard at once, long enough to ride out the
-// player thread's scheduling on a busy machine.
-constexpr std::chrono::microseconds sinkBufferLength{40'000};
-
-class QtPcmStream final : public PcmStream {
+// Qt Multimedia and the sound libraries behind it are loaded only when a
+// sound is first prepared or played: a game with its sound switched off
+// never loads them. They come with the module beside the program.
+class LoadedAudioOutput final : public PcmOutput {
 public:
-    QtPcmStream(QAudioSink* sink, QIODevice* io)
-        : sink_(sink)
-        , io_(io) {}
-
-    ~QtPcmStream() override {
-        // Stopping disconnects the server's stream, which drops what it
-        // still holds; the sink itself goes later, as its destructor pumps
-        // events and must not run inside the player's own steps.
-        sink_->stop();
-        sink_->deleteLater();
+    void prepare() override {
+        if (PcmOutput* real = load()) {
+            real->prepare();
+        }
     }
 
-    qint64 bytesFree() const override { return std::clamp<qint64>(sink_->bytesFree(), 0, size()); }
-
-    // The later of two ends: what the server has yet to take from the
-    // buffer, and what its own clock says is still to be heard, which also
-    // counts the latency of the device behind it.
-    qint64 bytesQueued() const override {
-        const qint64 heard = sink_->format().bytesForDuration(sink_->processedUSecs());
-        return std::max(size() - bytesFree(), written_ - std::min(heard, written_));
-    }
-
-    qint64 write(const char* data, qint64 len) override {
-        const qint64 took = std::max<qint64>(0, io_->write(data, len));
-        written_ += took;
-        return took;
-    }
-
-    bool failed() const override {
-        const QAudio::Error e = sink_->error();
-        return e == QAudio::OpenError || e == QAudio::IOError || e == QAudio::FatalError ||
-               sink_->state() == QAudio::StoppedState;
+    std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
+        PcmOutput* real = load();
+        return real != nullptr ? real->open(format) : nullptr;
     }
 
 private:
-    qint64 size() const { return std::max<qint64>(0, sink_->bufferSize()); }
-
-    QAudioSink* sink_;
-    QIODevice* io_;
-    qint64 written_ = 0;
-};
-
-class QtPcmOutput final : public PcmOutput {
-public:
-    // Asking for the default device connects Qt's audio engine to the
-    // service and learns its devices; every stream shares that connection.
-    void prepare() override { (void)QMediaDevices::defaultAudioOutput(); }
-
-    std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            return nullptr;
+    // The module's output; null when it is missing or broken (the player is
+    // silent then). Tried once.
+    PcmOutput* load() {
+        if (!tried_) {
+            tried_ = true;
+            const QByteArray path =
+                QFile::encodeName(executableFolder() + QLatin1String(audioModuleFileName));
+            // Never unloaded: the audio engine keeps threads of its own.
+            if (void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL)) {
+                using Make = PcmOutput* (*)();
+                if (const auto make = reinterpret_cast<Make>(dlsym(module, audioModuleEntry))) {
+                    real_.reset(make());
+                }
+            }
         }
-        auto* sink = new QAudioSink(device, format);
-        sink->setBufferSize(format.bytesForDuration(sinkBufferLength.count()));
-        QIODevice* io = sink->start();
-        auto stream = std::make_unique<QtPcmStream>(sink, io);
-        if (io == nullptr || stream->failed()) {
-            return nullptr;
-        }
-        return stream;
+        return real_.get();
     }
+
+    bool tried_ = false;
+    std::unique_ptr<PcmOutput> real_;
 };
 
 } // namespace
 
 std::unique_ptr<PcmOutput> systemAudioOutput() {
-    return std::make_unique<QtPcmOutput>();
+    return std::make_unique<LoadedAudioOutput>();
 }
 
 // ---- The player ------------------------------------------------------------

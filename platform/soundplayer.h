@@ -61,8 +61,13 @@ public:
 };
 
 // The user's default audio output through QAudioSink (PulseAudio or
-// PipeWire on Linux).
+// PipeWire on Linux). It comes from a module beside the program, loaded at
+// the first prepare() or open(); without the module nothing plays.
 std::unique_ptr<PcmOutput> systemAudioOutput();
+// The module, and the function in it that makes its output (the caller owns
+// what it returns).
+inline constexpr char audioModuleFileName[] = "libvorlo_audio.so";
+inline constexpr char audioModuleEntry[] = "vorlo_audio_output";
 
 // ---- Playing -------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/tablescale.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cassert>
@@ -68,6 +70,11 @@ int toTable(int logical) {
 
 double deviceScale(const QWidget* widget) {
     return widget->devicePixelRatioF() * shrink;
+}
+
+double startScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (screen != nullptr ? screen->devicePixelRatio() : 1.0) * shrink;
 }
 
 QSize deviceSize(QSize table, double s) {

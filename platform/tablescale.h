@@ -49,6 +49,9 @@ int toTable(int logical);
 // --- Device pixels ---
 // s = d x k for a widget: its screen's device pixel ratio times k.
 double deviceScale(const QWidget* widget);
+// s for a window on the primary screen, where the table is first shown;
+// known before any window exists.
+double startScale();
 // The device size a table size covers at scale s, each side rounded to the
 // nearest and at least 1.
 QSize deviceSize(QSize table, double s);

@@ -5,37 +5,25 @@
 #include <QFontInfo>
 #include <QThreadPool>
 
-#include "platform/workers.h"
+#include <chrono>
 
-#if defined(__linux__)
-#include <dlfcn.h>
-#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace plat {
 
-void loadFontConfigurationAhead() {
-#if defined(__linux__)
-    // Qt's font database on Linux reads its fonts through fontconfig, which
-    // the process already has loaded; its FcInit loads the configuration
-    // and the font caches once, and every later call finds them ready.
-    using Init = int (*)();
-    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init != nullptr) {
-        Workers::shared().start([init] { init(); });
-    }
-#endif
-}
-
-void fillFontDatabaseAhead(const QStringList& families) {
-    Workers::shared().start([families] {
+FontsAhead::FontsAhead(const QStringList& families)
+    : fonts_([families] {
         (void)QFontDatabase::families();
         for (const QString& family : families) {
             (void)QFontInfo(QFont(family)).family();
         }
-    });
+        return true;
+    }) {}
+
+FontsAhead::~FontsAhead() {
+    fonts_.wait();
 }
 
 void letIdleWorkersEnd() {

@@ -3,19 +3,28 @@
 // started early on worker threads so that it overlaps the program's own
 // start-up instead of waiting for its turn on the GUI thread.
 
+#include "platform/workers.h"
+
 #include <QStringList>
 
 namespace plat {
 
-// Reads the system's font configuration (fontconfig) on a worker thread.
-// Needs no application object, so it can start before the window system is
-// reached; Qt's font database, filled later, finds the configuration loaded.
-void loadFontConfigurationAhead();
+// Fills Qt's font database (which loads the system's font configuration
+// first) and resolves the families once, on a worker thread, so that the
+// first text the GUI thread measures does not wait for any of it. One job, as
+// two threads loading the configuration at once would each load all of it.
+// Needs the application object. Waits for that work, should it still run,
+// when it goes.
+class FontsAhead {
+public:
+    explicit FontsAhead(const QStringList& families);
+    ~FontsAhead();
+    FontsAhead(const FontsAhead&) = delete;
+    FontsAhead& operator=(const FontsAhead&) = delete;
 
-// Fills Qt's font database on a worker thread and resolves the families
-// once, so that the first text the GUI thread measures does not wait for
-// either. Needs the application object.
-void fillFontDatabaseAhead(const QStringList& families);
+private:
+    Background<bool> fonts_;
+};
 
 // The worker threads serve the start-up: once idle for workerIdleLimit ms
 // they end, and what each kept for itself (its stack, its font caches) goes

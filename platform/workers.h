@@ -80,9 +80,10 @@ void endWorkers();
 // from several threads at once.
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job);
 
-// A job started on a worker thread at construction; get() waits for its
-// result, or runs the job itself when no worker has begun it. Copies share
-// the one job.
+// A job started on a worker thread at construction: the program's one way
+// of doing work ahead of its use. get() waits for its result, or runs the job
+// itself when no worker has begun it; an exception the job throws, on
+// whichever thread, is thrown again by get(). Copies share the one job.
 template <typename Result>
 class Background {
 public:
@@ -98,6 +99,20 @@ public:
     const Result& get() const {
         state_->run();
         return state_->result.get();
+    }
+    // Returns once the job has ended, or at once when no worker has begun it:
+    // then it never runs, and get() throws std::future_error.
+    void wait() const {
+        if (state_ == nullptr) {
+            return;
+        }
+        if (state_->claimed.exchange(true)) {
+            state_->result.wait();
+            return;
+        }
+        state_->job = nullptr;
+        state_->promise.set_exception(
+            std::make_exception_ptr(std::future_error(std::future_errc::broken_promise)));
     }
 
 private:

@@ -3,17 +3,15 @@
 #include "resources/art/art.h"
 #include "resources/catalogue.h"
 
+#include "platform/workers.h"
+
 #include <QFile>
 #include <QLatin1String>
 #include <QPixmap>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <future>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -67,41 +65,21 @@ QImage readBitmap(const PictureEntry& entry) {
         .convertToFormat(QImage::Format_RGB888);
 }
 
-// A picture being read ahead: whoever comes first, the worker or the
-// program asking for it, reads it; the other takes the result.
-struct Ahead {
-    explicit Ahead(const PictureEntry& e)
-        : entry(e) {}
-
-    const PictureEntry& entry;
-    std::atomic<bool> claimed = false;
-    std::promise<QImage> promise;
-    std::shared_future<QImage> result = promise.get_future().share();
-
-    // True when this call read the picture.
-    bool read() {
-        if (claimed.exchange(true)) {
-            return false;
-        }
-        promise.set_value(readBitmap(entry));
-        return true;
-    }
-};
-
+// Pictures read ahead and not yet taken.
 std::mutex aheadMutex;
-std::map<const PictureEntry*, std::shared_ptr<Ahead>>& readingAhead() {
-    static std::map<const PictureEntry*, std::shared_ptr<Ahead>> pictures;
+std::map<const PictureEntry*, plat::Background<QImage>>& readingAhead() {
+    static std::map<const PictureEntry*, plat::Background<QImage>> pictures;
     return pictures;
 }
 
-std::shared_ptr<Ahead> takeAhead(const PictureEntry* entry) {
+plat::Background<QImage> takeAhead(const PictureEntry* entry) {
     const std::lock_guard lock(aheadMutex);
     auto& pictures = readingAhead();
     const auto found = pictures.find(entry);
     if (found == pictures.end()) {
-        return nullptr;
+        return {};
     }
-    std::shared_ptr<Ahead> ahead = std::move(found->second);
+    plat::Background<QImage> ahead = std::move(found->second);
     pictures.erase(found);
     return ahead;
 }
@@ -110,19 +88,12 @@ std::shared_ptr<Ahead> takeAhead(const PictureEntry* entry) {
 
 void readAhead(std::initializer_list<QStringView> names) {
     ensureRegistered();
+    const std::lock_guard lock(aheadMutex);
     for (const QStringView name : names) {
-        const PictureEntry* entry = find(pictureTable, name);
-        if (entry == nullptr) {
-            continue;
+        if (const PictureEntry* entry = find(pictureTable, name)) {
+            // One already on its way stays.
+            readingAhead().try_emplace(entry, [entry] { return readBitmap(*entry); });
         }
-        auto ahead = std::make_shared<Ahead>(*entry);
-        {
-            const std::lock_guard lock(aheadMutex);
-            if (!readingAhead().emplace(entry, ahead).second) {
-                continue; // already on its way
-            }
-        }
-        QThreadPool::globalInstance()->start([ahead] { ahead->read(); });
     }
 }
 
@@ -132,9 +103,8 @@ QImage bitmap(QStringView name) {
     if (entry == nullptr) {
         return {};
     }
-    if (const std::shared_ptr<Ahead> ahead = takeAhead(entry)) {
-        ahead->read();
-        return ahead->result.get();
+    if (const plat::Background<QImage> ahead = takeAhead(entry); ahead.valid()) {
+        return ahead.get();
     }
     return readBitmap(*entry);
 }
@@ -190,9 +160,7 @@ QImage programIconPicture(int size) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-namespace {
-
-std::vector<QImage> readIconPictures() {
+std::vector<QImage> programIconPictures() {
     std::vector<QImage> pictures;
     for (const int size : iconSizes) {
         pictures.push_back(programIconPicture(size));
@@ -200,49 +168,16 @@ std::vector<QImage> readIconPictures() {
     return pictures;
 }
 
-// The icon's pictures being read ahead: as with the other pictures,
-// whoever comes first reads them.
-struct IconAhead {
-    std::atomic<bool> claimed = false;
-    std::promise<std::vector<QImage>> promise;
-    std::shared_future<std::vector<QImage>> result = promise.get_future().share();
-
-    void read() {
-        if (!claimed.exchange(true)) {
-            promise.set_value(readIconPictures());
-        }
-    }
-};
-
-std::mutex iconMutex;
-std::shared_ptr<IconAhead> iconAhead; // taken by the next programIcon()
-
-} // namespace
-
-void readProgramIconAhead() {
-    const std::lock_guard lock(iconMutex);
-    if (iconAhead) {
-        return;
-    }
-    iconAhead = std::make_shared<IconAhead>();
-    QThreadPool::globalInstance()->start([ahead = iconAhead] { ahead->read(); });
-}
-
-QIcon programIcon() {
-    std::shared_ptr<IconAhead> ahead;
-    {
-        const std::lock_guard lock(iconMutex);
-        ahead = std::exchange(iconAhead, nullptr);
-    }
-    if (ahead) {
-        ahead->read();
-    }
-    // Pixmaps are made here, on the GUI thread; only the pictures come ahead.
+QIcon programIcon(const std::vector<QImage>& pictures) {
     QIcon icon;
-    for (const QImage& picture : ahead ? ahead->result.get() : readIconPictures()) {
+    for (const QImage& picture : pictures) {
         icon.addPixmap(QPixmap::fromImage(picture));
     }
     return icon;
+}
+
+QIcon programIcon() {
+    return programIcon(programIconPictures());
 }
 
 QByteArray wave(QStringView name) {

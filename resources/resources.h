@@ -19,6 +19,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <vector>
 
 namespace res {
 
@@ -55,12 +56,12 @@ CursorPicture cursor(QStringView name, int side);
 QByteArray wave(QStringView name);
 
 // The program's icon in every size of iconSizes, for the windows and the
-// taskbar; it needs the application object.
+// taskbar; it needs the application object and the GUI thread.
 QIcon programIcon();
-// Starts reading the icon's pictures on a worker thread; the next
-// programIcon() takes them instead of reading them itself. Needs the
-// application object, as readAhead does.
-void readProgramIconAhead();
+// The same made of its pictures, read before (programIconPictures, on any
+// thread).
+QIcon programIcon(const std::vector<QImage>& pictures);
+std::vector<QImage> programIconPictures();
 // One size of it with alpha (QImage::Format_ARGB32_Premultiplied); a null
 // image for a size that is not drawn.
 QImage programIconPicture(int size);

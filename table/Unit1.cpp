@@ -263,7 +263,10 @@ TForm1::TForm1(float faktor, scores::UnitBL& bl_, SoundEffects& sounds_, game::T
 
 // --- the stored form ---------------------------------------------------------
 
-void TForm1::readPicturesAhead() {
+void TForm1::readPicturesAhead(double s) {
+    if (s != 1.0) {
+        return;
+    }
     // The largest first, as each goes to a worker of its own.
     res::readAhead({u"txt", u"schrift", u"brett", u"obenm", u"hig", u"grau", u"rahmen", u"aus",
                     u"min", u"lsph", u"lspu", u"lspo", u"sym", u"pfeil", u"pfeil2"});
@@ -681,8 +684,20 @@ void TForm1::restoreAndRaise() {
     activateWindow();
 }
 
+void TForm1::setNotice(TForm2* form2) {
+    Form2 = form2;
+    noticeMade = true;
+}
+
+void TForm1::setNotice(std::function<TForm2*()> make) {
+    makeNotice = std::move(make);
+    Form2.clear();
+    noticeMade = false;
+}
+
 TForm2* TForm1::notice() {
-    if (Form2 == nullptr && makeNotice) {
+    if (!noticeMade && makeNotice) {
+        noticeMade = true;
         Form2 = makeNotice();
     }
     return Form2;

@@ -62,16 +62,18 @@ public:
     TForm1(float faktor, scores::UnitBL& bl, SoundEffects& sounds,
            game::TableParts parts = measuredParts());
     // Starts reading the pictures of the window's first showing on worker
-    // threads (res::readAhead); creation then finds them ready.
-    static void readPicturesAhead();
+    // threads (res::readAhead), for a window of scale s; creation then finds
+    // them ready. At any other s than 1 the pictures are drawn for their
+    // device size instead, and none is read.
+    static void readPicturesAhead(double s);
     // The font families the window writes in.
     static QStringList fontFamilies();
     ~TForm1() override; // FormDestroy
 
     // The notice dialog, or a maker that builds it on first use: most runs
     // never show it.
-    void setNotice(TForm2* form2) { Form2 = form2; }
-    void setNotice(std::function<TForm2*()> make) { makeNotice = std::move(make); }
+    void setNotice(TForm2* form2);
+    void setNotice(std::function<TForm2*()> make);
     void setHighScores(HighScores h) { highScores = std::move(h); }
 
     // Ends the program at once: every wait returns, the event loop ends and
@@ -193,7 +195,7 @@ private:
     void firstFrameShown();
     void whenFirstFrameIsShown(std::function<void()> step);
     static constexpr int firstFrameLimit = 1000;
-    // Form2, made now if it is not yet.
+    // Form2, made now if it has not been made yet; null once it is gone.
     TForm2* notice();
 
     void createStoredForm();
@@ -222,7 +224,9 @@ private:
     scores::UnitBL& bl;
     SoundEffects& sounds;
     std::function<TForm2*()> makeNotice;
-    TForm2* Form2 = nullptr; // null until made
+    // Null until made, and again once destroyed; it is made only once.
+    QPointer<TForm2> Form2;
+    bool noticeMade = false;
     HighScores highScores;
 
     QString usr_;

@@ -7,13 +7,15 @@
 // For the game also: when the hint line first shows once the pointer moves
 // onto the close button at the first frame, that is when the game first
 // handles input; and with sound on, from when to when the start-up sound is
-// heard. It prints the medians, and the game's distance and ratio to the
-// floor.
+// heard. While the game runs, a second start of it is made, which hands over
+// to the running game and ends: its time from exec to its end, wall and
+// processor time, against the floor's exec to mapped. It prints the medians,
+// and the game's distance and ratio to the floor.
 //
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
 //                 [--game FOLDER] [--floor PROGRAM]
 //
-// FOLDER holds Vorlo and libSkalo.so (by default the folder of this program),
+// FOLDER holds Vorlo, libSkalo.so and libvorlo_audio.so (by default the folder of this program),
 // so a build from another revision can be measured the same way.
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
@@ -26,10 +28,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include <csignal>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,7 +55,65 @@ struct Options {
 
 struct Sample {
     std::optional<double> mapped, frame, ready, memory, heardFrom, heardTo;
+    std::optional<double> secondWall, secondCpu;
 };
+
+struct Ended {
+    double wall = 0; // ms from exec to its end
+    double cpu = 0;  // ms of processor time, user and system
+};
+
+double milliseconds(const timeval& t) {
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
+// Runs program in folder with env until it ends; nothing when it cannot be
+// started or has not ended within limit (it is killed then).
+std::optional<Ended> runToEnd(const QString& program, const QString& folder,
+                              const QProcessEnvironment& env, std::chrono::milliseconds limit) {
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray dir = QFile::encodeName(folder);
+    std::vector<QByteArray> vars;
+    for (const QString& v : env.toStringList()) {
+        vars.push_back(v.toLocal8Bit());
+    }
+    std::vector<char*> envp;
+    for (QByteArray& v : vars) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    pid_t pid = 0;
+    const Clock::time_point start = Clock::now();
+    const int failed = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        std::fprintf(stderr, "second start: %s\n", std::strerror(failed));
+        return std::nullopt;
+    }
+    int status = 0;
+    rusage usage{};
+    // A short poll: the end is seen within a few tenths of a millisecond.
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (Clock::now() - start > limit) {
+            std::fprintf(stderr, "second start: still running after %lld ms\n",
+                         static_cast<long long>(limit.count()));
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            return std::nullopt;
+        }
+        usleep(100);
+    }
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "second start: ended with status %d\n", status);
+        return std::nullopt;
+    }
+    return Ended{wall, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
+}
 
 // A private X server on a free display.
 class XServer {
@@ -151,6 +216,12 @@ public:
             watch_.poll(1ms);
         }
         s.memory = residentMegabytes(p.processId());
+        if (game && p.state() != QProcess::NotRunning) {
+            if (const auto second = runToEnd(p.program(), game_.path(), environment(), 10s)) {
+                s.secondWall = second->wall;
+                s.secondCpu = second->cpu;
+            }
+        }
         s.mapped = watch_.mapped();
         s.frame = watch_.firstFrame();
         s.ready = watch_.stripDrawn();
@@ -179,7 +250,7 @@ private:
     QString installGame() {
         const QDir from(options_.gameFolder);
         const QDir to(game_.path());
-        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs}) {
+        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
             if (!QFile::exists(to.filePath(name))) {
                 QFile::copy(from.filePath(name), to.filePath(name));
             }
@@ -232,6 +303,7 @@ std::optional<double> median(std::vector<Sample>& runs, std::optional<double> Sa
 
 struct Row {
     std::optional<double> mapped, frame, ready, memory, heardFrom, heardTo;
+    std::optional<double> secondWall, secondCpu;
     int runs = 0;
 };
 
@@ -242,6 +314,8 @@ Row summarise(std::vector<Sample>& runs) {
             median(runs, &Sample::memory),
             median(runs, &Sample::heardFrom),
             median(runs, &Sample::heardTo),
+            median(runs, &Sample::secondWall),
+            median(runs, &Sample::secondCpu),
             int(runs.size())};
 }
 
@@ -279,6 +353,9 @@ void print(QSize size, bool sound, const Row& floor, const Row& game) {
     std::printf(
         "%-22s %-7s %s %s %s\n", "", "/ floor", qPrintable(ratio(game.mapped, floor.mapped)),
         qPrintable(ratio(game.frame, floor.frame)), qPrintable(ratio(game.memory, floor.memory)));
+    std::printf("%-22s %-7s %s %s   wall / floor mapped %s\n", qPrintable(what), "second",
+                qPrintable(cell(game.secondWall)), qPrintable(cell(game.secondCpu)),
+                qPrintable(ratio(game.secondWall, floor.mapped)));
     std::fflush(stdout);
 }
 
@@ -332,6 +409,8 @@ int main(int argc, char** argv) {
     std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians\n");
     std::printf("%-22s %-7s %8s %8s %8s %8s %8s %8s\n", "", "", "mapped", "frame", "memory",
                 "ready", "sound", "to");
+    std::printf("%-22s %-7s %8s %8s   (a second start while the game runs)\n", "", "", "wall",
+                "cpu");
     for (const QSize size : options->sizes) {
         const XServer x(size);
         if (x.display().isEmpty()) {

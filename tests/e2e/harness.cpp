@@ -1,5 +1,7 @@
 #include "tests/e2e/harness.h"
 
+#include "platform/soundplayer.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -390,6 +392,9 @@ Installation::Installation(const Options& options)
     }
     const QDir bin(QStringLiteral(VORLO_BIN_DIR));
     ok_ = QFile::copy(bin.filePath(QStringLiteral("Vorlo")), program());
+    // The program's own audio output comes with it.
+    const QString audio = QLatin1String(plat::audioModuleFileName);
+    ok_ = ok_ && QFile::copy(bin.filePath(audio), QDir(folder()).filePath(audio));
     if (options.cardLibrary) {
         for (const QString& lib : bin.entryList({QStringLiteral("*Skalo*")}, QDir::Files)) {
             ok_ = ok_ && QFile::copy(bin.filePath(lib), QDir(folder()).filePath(lib));

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,9 +147,84 @@ TEST(Workers, AnIdleWorkerEndsAndAnotherTakesTheNextJob) {
     workers.end();
 }
 
+// Holds every worker of the shared set until released.
+class AllWorkersHeld {
+public:
+    AllWorkersHeld() {
+        for (int i = 0; i < plat::Workers::shared().maxThreadCount(); ++i) {
+            plat::Workers::shared().start([this] {
+                while (!release_) {
+                    QThread::msleep(1);
+                }
+            });
+        }
+    }
+    ~AllWorkersHeld() {
+        release_ = true;
+        plat::Workers::shared().end();
+    }
+
+private:
+    std::atomic<bool> release_ = false;
+};
+
+// Thrown where the job runs, on the waiting thread or on a worker, the
+// exception reaches the thread that waits for the result.
 TEST(Background, PassesAnExceptionToTheWaiter) {
-    const Background<int> job([]() -> int { throw std::runtime_error("no"); });
-    EXPECT_THROW((void)job.get(), std::runtime_error);
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "thrown on a worker" : "thrown on the waiting thread");
+        std::optional<AllWorkersHeld> held;
+        if (!onWorker) {
+            held.emplace();
+        }
+        std::atomic<QThread*> ranOn = nullptr;
+        const Background<int> job([&]() -> int {
+            ranOn = QThread::currentThread();
+            throw std::runtime_error("no");
+        });
+        if (onWorker) {
+            plat::Workers::shared().end();
+            ASSERT_NE(ranOn.load(), nullptr);
+        }
+        EXPECT_THROW((void)job.get(), std::runtime_error);
+        EXPECT_THROW((void)job.get(), std::runtime_error) << "again";
+        EXPECT_EQ(ranOn.load() != QThread::currentThread(), onWorker);
+    }
+}
+
+// wait() returns once a begun job has ended; a job no worker has begun never
+// runs then.
+TEST(Background, WaitEndsABegunJobsWaitAndDropsAJobNotBegun) {
+    std::atomic<int> runs = 0;
+    {
+        const AllWorkersHeld held;
+        const Background<int> queued([&runs] { return ++runs; });
+        queued.wait();
+        EXPECT_THROW((void)queued.get(), std::future_error);
+    }
+    EXPECT_EQ(runs.load(), 0);
+
+    std::atomic<bool> finish = false;
+    std::atomic<bool> begun = false;
+    const Background<int> running([&] {
+        begun = true;
+        while (!finish) {
+            QThread::msleep(1);
+        }
+        return 7;
+    });
+    while (!begun) {
+        QThread::msleep(1);
+    }
+    std::thread finisher([&finish] {
+        QThread::msleep(20);
+        finish = true;
+    });
+    running.wait();
+    EXPECT_TRUE(finish.load());
+    EXPECT_EQ(running.get(), 7);
+    finisher.join();
+    plat::Workers::shared().end();
 }
 
 } // namespace

@@ -51,6 +51,7 @@ diff -u "$work/installed" "$work/package"
 expected="usr/games/vorlo
 usr/lib/vorlo/Vorlo
 usr/lib/vorlo/libSkalo.so
+usr/lib/vorlo/libvorlo_audio.so
 usr/share/applications/vorlo.desktop
 usr/share/doc/vorlo/changelog.gz
 usr/share/doc/vorlo/copyright

@@ -2,7 +2,6 @@
 // as one read when asked, once from the read-ahead and afterwards anew.
 #include "resources/resources.h"
 
-#include <QIcon>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -29,16 +28,6 @@ TEST(ReadAhead, GivesTheSamePicturesAsReadingThemWhenAsked) {
         }
     }
     EXPECT_TRUE(res::bitmap(u"no such picture").isNull());
-}
-
-TEST(ReadAhead, TheIconReadAheadHasEverySize) {
-    const QIcon direct = res::programIcon();
-    res::readProgramIconAhead();
-    const QIcon ahead = res::programIcon();
-    ASSERT_EQ(ahead.availableSizes(), direct.availableSizes());
-    for (const QSize size : direct.availableSizes()) {
-        EXPECT_EQ(ahead.pixmap(size).toImage(), direct.pixmap(size).toImage()) << size.width();
-    }
 }
 
 } // namespace

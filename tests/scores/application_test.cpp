@@ -1,9 +1,15 @@
 // The application's event dispatch survives an exception from a handler.
 #include "platform/application.h"
+#include "platform/workers.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -58,6 +64,34 @@ TEST_F(Dispatch, GuardedReportsAndTellsWhetherItThrew) {
     EXPECT_FALSE(plat::Application::guarded([] { throw 42; }));
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(shown, QStringList{"Unbekannter Fehler"});
+}
+
+// Work still running ahead as the application goes has ended by then, and
+// the workers with it: nothing of the program's runs on while Qt is taken
+// apart.
+TEST_F(Dispatch, WorkAheadAndTheWorkersEndBeforeTheApplicationGoes) {
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype before = threads();
+    std::atomic<bool> ended = false;
+    const plat::Background<int> ahead([&ended] {
+        QThread::msleep(50);
+        ended = true;
+        return 1;
+    });
+    plat::parallelFor(8, [](std::size_t) { QThread::msleep(5); });
+    app.reset();
+    EXPECT_TRUE(ended.load());
+    // A joined thread leaves the process's task list a moment after.
+    QElapsedTimer clock;
+    clock.start();
+    while (threads() > before && clock.elapsed() < 5000) {
+        QThread::msleep(5);
+    }
+    EXPECT_LE(threads(), before);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+#include <dlfcn.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -20,7 +22,24 @@ TEST(SoundWithoutServer, EveryCallReturnsWithoutWaitingForTheSound) {
     // place either.
     qputenv("PULSE_SERVER", ("unix:" + dir.filePath("nothing-here")).toUtf8());
 
+    // Qt Multimedia comes with the first sound, not with the program or the
+    // player, and a silent sound switch never loads it.
+    const auto multimediaLoaded = [] {
+        void* const library = dlopen("libQt6Multimedia.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (library != nullptr) {
+            dlclose(library);
+        }
+        return library != nullptr;
+    };
+    EXPECT_FALSE(multimediaLoaded());
     plat::SoundPlayer player;
+    {
+        table::SoundEffects switchedOff(
+            player, [] { return false; }, &testsounds::wave);
+        switchedOff.sound(u"karten", game::SoundMode::toEnd, false);
+        player.stop();
+        EXPECT_FALSE(multimediaLoaded());
+    }
     table::SoundEffects effects(
         player, [] { return true; }, &testsounds::wave);
     const auto karten = plat::decodeWave(testsounds::wave(u"karten"));
@@ -34,6 +53,7 @@ TEST(SoundWithoutServer, EveryCallReturnsWithoutWaitingForTheSound) {
     // Measured against the sounds' own length: a call that waited for a
     // sound would take at least that long.
     EXPECT_LT(Clock::now() - start, karten->duration());
+    EXPECT_TRUE(multimediaLoaded());
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +181,54 @@ TEST(SingleInstance, DisplayScopeIgnoresTheScreenNumber) {
     }
     EXPECT_EQ(withScreen, without);
     EXPECT_NE(without, other);
+}
+
+// Before any application object, the scope comes from the environment where
+// it alone tells the display, and then it is the one the running game takes
+// (offscreen here, so computed as for any display other than Wayland's).
+TEST(SingleInstance, DisplayScopeAheadOnlyWhereTheEnvironmentTellsIt) {
+    const char* const names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
+                                 "DISPLAY"};
+    struct Case {
+        const char* what;
+        const char* values[4]; // as names; null: unset
+        std::optional<QString> scope;
+    };
+    const Case cases[] = {
+        {"X11 chosen in a Wayland session", {"xcb", "wayland-1", "wayland", ":42.0"}, u"x11:42"_qs},
+        {"Wayland first, X11 to fall back on", {"wayland;xcb", "wayland-1", nullptr, ":42"}, {}},
+        {"Qt's choice with a Wayland display", {nullptr, "wayland-1", nullptr, ":42"}, {}},
+        {"Qt's choice in a Wayland session", {nullptr, nullptr, "wayland", ":42"}, {}},
+        {"an X11 session", {nullptr, nullptr, "x11", ":42"}, u"x11:42"_qs},
+        {"no display at all", {"offscreen", nullptr, nullptr, nullptr}, u""_qs},
+    };
+    std::vector<std::optional<QByteArray>> saved;
+    for (const char* name : names) {
+        saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                        : std::nullopt);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < std::size(names); ++i) {
+            if (c.values[i] != nullptr) {
+                qputenv(names[i], c.values[i]);
+            } else {
+                qunsetenv(names[i]);
+            }
+        }
+        const std::optional<QString> ahead = plat::SingleInstance::displayScopeAhead();
+        EXPECT_EQ(ahead, c.scope);
+        if (ahead) {
+            EXPECT_EQ(*ahead, plat::SingleInstance::currentDisplayScope());
+        }
+    }
+    for (size_t i = 0; i < std::size(names); ++i) {
+        if (saved[i]) {
+            qputenv(names[i], *saved[i]);
+        } else {
+            qunsetenv(names[i]);
+        }
+    }
 }
 
 } // namespace

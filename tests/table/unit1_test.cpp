@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,27 @@ TEST_F(MainWindow, DisplayChangeHidesTheTableAndShowsTheNotice) {
     QTest::mouseClick(form2->start, Qt::LeftButton, {}, QPoint(50, 20));
     EXPECT_TRUE(form->terminating());
     EXPECT_FALSE(form2->isVisible());
+}
+
+// The notice goes before the table as the program ends: from then on the
+// table neither reaches the destroyed dialog nor builds another.
+TEST_F(MainWindow, TheNoticeIsMadeOnceAndForgottenOnceDestroyed) {
+    showAndSettle();
+    int made = 0;
+    std::optional<table::TForm2> notice;
+    form->setNotice([&]() -> table::TForm2* {
+        ++made;
+        notice.emplace([this] { form->endProgram(); });
+        return &*notice;
+    });
+    form->WMDisplayChange();
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(notice->isVisible());
+    notice.reset();
+    form->WMDisplayChange();
+    form->endProgram();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(form->terminating());
 }
 
 TEST_F(MainWindow, NoticeClosedByTheWindowSystemEndsTheProgramAsOkDoes) {

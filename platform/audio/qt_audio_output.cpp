@@ -1,0 +1,93 @@
+// The sound output over Qt Multimedia (QAudioSink on the user's default
+// device), a module the program loads with its first sound, so that a game
+// with its sound off never loads Qt Multimedia and the libraries behind it.
+#include "platform/soundplayer.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace plat {
+namespace {
+
+// Short enough that a click is heard at once, long enough to ride out the
+// player thread's scheduling on a busy machine.
+constexpr std::chrono::microseconds sinkBufferLength{40'000};
+
+class QtPcmStream final : public PcmStream {
+public:
+    QtPcmStream(QAudioSink* sink, QIODevice* io)
+        : sink_(sink)
+        , io_(io) {}
+
+    ~QtPcmStream() override {
+        // Stopping disconnects the server's stream, which drops what it
+        // still holds; the sink itself goes later, as its destructor pumps
+        // events and must not run inside the player's own steps.
+        sink_->stop();
+        sink_->deleteLater();
+    }
+
+    qint64 bytesFree() const override { return std::clamp<qint64>(sink_->bytesFree(), 0, size()); }
+
+    // The later of two ends: what the server has yet to take from the
+    // buffer, and what its own clock says is still to be heard, which also
+    // counts the latency of the device behind it.
+    qint64 bytesQueued() const override {
+        const qint64 heard = sink_->format().bytesForDuration(sink_->processedUSecs());
+        return std::max(size() - bytesFree(), written_ - std::min(heard, written_));
+    }
+
+    qint64 write(const char* data, qint64 len) override {
+        const qint64 took = std::max<qint64>(0, io_->write(data, len));
+        written_ += took;
+        return took;
+    }
+
+    bool failed() const override {
+        const QAudio::Error e = sink_->error();
+        return e == QAudio::OpenError || e == QAudio::IOError || e == QAudio::FatalError ||
+               sink_->state() == QAudio::StoppedState;
+    }
+
+private:
+    qint64 size() const { return std::max<qint64>(0, sink_->bufferSize()); }
+
+    QAudioSink* sink_;
+    QIODevice* io_;
+    qint64 written_ = 0;
+};
+
+class QtPcmOutput final : public PcmOutput {
+public:
+    // Asking for the default device connects Qt's audio engine to the
+    // service and learns its devices; every stream shares that connection.
+    void prepare() override { (void)QMediaDevices::defaultAudioOutput(); }
+
+    std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+            return nullptr;
+        }
+        auto* sink = new QAudioSink(device, format);
+        sink->setBufferSize(format.bytesForDuration(sinkBufferLength.count()));
+        QIODevice* io = sink->start();
+        auto stream = std::make_unique<QtPcmStream>(sink, io);
+        if (io == nullptr || stream->failed()) {
+            return nullptr;
+        }
+        return stream;
+    }
+};
+
+} // namespace
+
+} // namespace plat
+
+extern "C" __attribute__((visibility("default"))) plat::PcmOutput* vorlo_audio_output() {
+    return new plat::QtPcmOutput;
+}
