@@ -3,6 +3,7 @@
 // destroyed in the reverse order of their creation; the settings object
 // outlives them, since the main window writes the settings as it goes.
 #include "game/layout.h"
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "platform/endsignals.h"
 #include "platform/instance.h"
@@ -96,7 +97,8 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
         .release = [&bl] { bl.BLEnde(); },
     });
     Form1.setWindowTitle(MyCaption);
-    guard.listen([&Form1] { return Form1.isMinimized(); }, [&Form1] { Form1.restoreAndRaise(); });
+    guard.listen([&Form1] { return Form1.isMinimized(); },
+                 [&Form1](const QByteArray& token) { Form1.restoreAndRaise(token); });
     // Every window takes the icon as it is first shown; its pictures are not
     // kept.
     QApplication::setWindowIcon(res::programIcon(std::exchange(iconAhead, {}).get()));
@@ -109,15 +111,22 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
 }
 
 // A second start: the running game comes to the front, restored first (with
-// a click) if it is minimised. Nothing shows here, and nothing is made that
-// the handover does not need: the sound player only for the click.
-void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl) {
-    plat::bringRunningGameForward(guard, [&bl] {
-        plat::SoundPlayer player;
-        table::SoundEffects sounds(
-            player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-        sounds.sound(u"click", game::SoundMode::toEnd, false);
-    });
+// a click) if it is minimised, presented with this start's launch token
+// (for the display of the guard's scope), which is used up by that. Nothing
+// shows here, and nothing is made that the handover does not need: the
+// sound player only for the click.
+void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl, const plat::LaunchTokens& launch,
+                 const QString& scope) {
+    plat::consumeLaunchTokens();
+    plat::bringRunningGameForward(
+        guard,
+        [&bl] {
+            plat::SoundPlayer player;
+            table::SoundEffects sounds(
+                player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
+            sounds.sound(u"click", game::SoundMode::toEnd, false);
+        },
+        launch.forDesktop(plat::SingleInstance::isWaylandScope(scope)));
 }
 
 // Nothing of a second start needs taking apart, and taking the application
@@ -131,6 +140,9 @@ void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Taken before Qt's X11 platform takes DESKTOP_STARTUP_ID for the first
+    // window.
+    const plat::LaunchTokens launch = plat::LaunchTokens::fromEnvironment();
     // Where the environment tells the display, a second start is known before
     // any window system is reached, and it hands over without reaching one.
     std::optional<plat::SingleInstance> guard;
@@ -141,7 +153,7 @@ int main(int argc, char** argv) {
             const QCoreApplication app(argc, argv);
             scores::UnitBL bl;
             (void)bl.BLLesen();
-            secondStart(*guard, bl);
+            secondStart(*guard, bl, launch, *scopeAhead);
             endSecondStart();
         }
     }
@@ -165,7 +177,7 @@ int main(int argc, char** argv) {
         guard.reset();
         guard.emplace(UniqueStr, scope);
         if (!guard->acquire()) {
-            secondStart(*guard, bl);
+            secondStart(*guard, bl, launch, scope);
             endSecondStart();
         }
     }

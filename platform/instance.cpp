@@ -1,5 +1,7 @@
 #include "platform/instance.h"
 
+#include "platform/activation.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,6 +20,8 @@
 
 namespace plat {
 namespace {
+
+const QString waylandScopePrefix = QStringLiteral("wl-");
 
 // A real folder (no link) owned by this user that nobody else may enter.
 bool isPrivateFolder(const QByteArray& path) {
@@ -99,7 +104,7 @@ std::optional<QString> SingleInstance::displayScopeAhead() {
 QString SingleInstance::scopeOf(bool onWayland) {
     if (onWayland) {
         const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-        return QStringLiteral("wl-") + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
+        return waylandScopePrefix + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
     }
     QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
     if (!display.isEmpty()) {
@@ -112,7 +117,11 @@ QString SingleInstance::scopeOf(bool onWayland) {
         return QStringLiteral("x11") + display;
     }
     const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-    return wayland.isEmpty() ? QString() : QStringLiteral("wl-") + wayland;
+    return wayland.isEmpty() ? QString() : waylandScopePrefix + wayland;
+}
+
+bool SingleInstance::isWaylandScope(const QString& scope) {
+    return scope.startsWith(waylandScopePrefix);
 }
 
 bool SingleInstance::acquire() {
@@ -140,7 +149,7 @@ bool SingleInstance::acquire() {
     return true;
 }
 
-bool SingleInstance::listen(std::function<bool()> isIconic, std::function<void()> raise) {
+bool SingleInstance::listen(std::function<bool()> isIconic, Raise raise) {
     if (!guarded()) {
         return false;
     }
@@ -157,22 +166,35 @@ bool SingleInstance::listen(std::function<bool()> isIconic, std::function<void()
 void SingleInstance::answer() {
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-            while (peer->canReadLine()) {
-                const QByteArray line = peer->readLine().trimmed();
-                if (line == "state") {
-                    const bool iconic = isIconic_ && isIconic_();
-                    peer->write(iconic ? "iconic\n" : "normal\n");
-                } else if (line == "raise") {
-                    if (raise_) {
-                        raise_();
-                    }
-                    peer->write("ok\n");
+        // What a peer sends is read in bounded pieces and kept only up to
+        // the longest request.
+        peer->setReadBufferSize(4 * maxRequestLine);
+        auto pending = std::make_shared<QByteArray>();
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer, pending] {
+            *pending += peer->readAll();
+            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+                const auto request = parseRequest(QByteArrayView(*pending).first(end));
+                pending->remove(0, end + 1);
+                if (request) {
+                    peer->write(reply(*request));
+                    peer->flush();
                 }
-                peer->flush();
+            }
+            if (pending->size() >= maxRequestLine) {
+                peer->abort();
             }
         });
     }
+}
+
+QByteArray SingleInstance::reply(const InstanceRequest& request) {
+    if (request.kind == InstanceRequest::Kind::state) {
+        return isIconic_ && isIconic_() ? "iconic\n" : "normal\n";
+    }
+    if (raise_) {
+        raise_(request.token);
+    }
+    return "ok\n";
 }
 
 QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
@@ -183,11 +205,12 @@ QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
     clock.start();
     const auto left = [&] { return std::max(0, timeoutMs - int(clock.elapsed())); };
     QLocalSocket socket;
+    socket.setReadBufferSize(64); // a reply is one short word
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(left())) {
         return {};
     }
-    socket.write(line + '\n');
+    socket.write(line);
     if (!socket.waitForBytesWritten(left())) {
         return {};
     }
@@ -200,7 +223,7 @@ QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
 }
 
 SingleInstance::Remote SingleInstance::askState(int timeoutMs) {
-    const QString reply = request("state", timeoutMs);
+    const QString reply = request(requestLine({.kind = InstanceRequest::Kind::state}), timeoutMs);
     if (reply == QLatin1String("iconic")) {
         return Remote::iconic;
     }
@@ -210,16 +233,41 @@ SingleInstance::Remote SingleInstance::askState(int timeoutMs) {
     return Remote::none;
 }
 
-bool SingleInstance::askRaise(int timeoutMs) {
-    return request("raise", timeoutMs) == QLatin1String("ok");
+bool SingleInstance::askRaise(const QByteArray& token, int timeoutMs) {
+    const InstanceRequest raise{.kind = InstanceRequest::Kind::raise,
+                                .token = isLaunchToken(token) ? token : QByteArray()};
+    return request(requestLine(raise), timeoutMs) == QLatin1String("ok");
 }
 
-bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click) {
+QByteArray requestLine(const InstanceRequest& request) {
+    if (request.kind == InstanceRequest::Kind::state) {
+        return "state\n";
+    }
+    return request.token.isEmpty() ? QByteArray("raise\n") : "raise " + request.token + '\n';
+}
+
+std::optional<InstanceRequest> parseRequest(QByteArrayView line) {
+    if (line == "state") {
+        return InstanceRequest{.kind = InstanceRequest::Kind::state};
+    }
+    if (line == "raise") {
+        return InstanceRequest{.kind = InstanceRequest::Kind::raise};
+    }
+    constexpr QByteArrayView raiseWith("raise ");
+    if (line.startsWith(raiseWith) && isLaunchToken(line.sliced(raiseWith.size()))) {
+        return InstanceRequest{.kind = InstanceRequest::Kind::raise,
+                               .token = line.sliced(raiseWith.size()).toByteArray()};
+    }
+    return std::nullopt;
+}
+
+bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click,
+                             const QByteArray& token) {
     const SingleInstance::Remote state = guard.askState();
     if (state == SingleInstance::Remote::iconic && click) {
         click();
     }
-    return state != SingleInstance::Remote::none && guard.askRaise();
+    return state != SingleInstance::Remote::none && guard.askRaise(token);
 }
 
 } // namespace plat

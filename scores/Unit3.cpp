@@ -7,8 +7,6 @@
 #include "platform/tablescale.h"
 #include "platform/windowroles.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -88,7 +86,8 @@ controls::TFarbButton* TForm3::createButton(const QString& word, plat::TColor co
 }
 
 void TForm3::setTable(QWidget* table) {
-    plat::belongTo(this, table->window());
+    table_ = table->window();
+    plat::belongTo(this, table_);
 }
 
 void TForm3::Show() {
@@ -144,10 +143,9 @@ void TForm3::placeRow(bool clearShown) {
 void TForm3::sizeAndPlace(QSize panel) {
     const ScoreFrame frame = frameFor(panel, Label1->size());
     setTableSize(frame.window);
-    // Centred on the work area's size, counted from the screen's origin (in
-    // logical pixels, where the window is placed).
-    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    move((work.width() - width()) / 2, (work.height() - height()) / 2);
+    // Centred over the table, which covers the work area (on its own, over
+    // the work area itself), in logical pixels, where the window is placed.
+    move(plat::centredOver(this, table_));
     hig->move(frame.background.topLeft());
     Label1->move(frame.title);
     // The background is tiled at the device pixels it covers.

@@ -14,6 +14,7 @@
 #include "scores/UnitBL.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringView>
 #include <QWidget>
 #include <functional>
@@ -36,10 +37,11 @@ public:
     TForm3(UnitBL& bl, Hooks hooks, QWidget* parent = nullptr);
     ~TForm3() override;
 
-    // The table window the list stands over and belongs to: a window
-    // manager keeps the list above it, gives it no taskbar entry of its own
-    // and it goes and comes back with the table. Unset, the list is a window
-    // of its own. Before the first showing.
+    // The table window the list stands over, centred, and belongs to: a
+    // window manager keeps the list above it, gives it no taskbar entry of
+    // its own and it goes and comes back with the table; where the
+    // compositor places windows, the list is drawn inside the table. Unset,
+    // the list is a window of its own. Before the first showing.
     void setTable(QWidget* table);
     // Shows the window over the table, or only raises it when it is still
     // open from the last game.
@@ -83,6 +85,7 @@ private:
     Hooks hooks_;
     QSize tableSize_;
     int buttonTop_ = 0;
+    QPointer<QWidget> table_; // the window the list is centred over
 };
 
 } // namespace scores

@@ -11,6 +11,9 @@ packages=(
     xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
     pulseaudio pulseaudio-utils sox
     libxcb1-dev openbox tint2 wmctrl weston qt6-wayland
+    mutter kwin-x11 kwin-wayland sway xwayland dbus xterm
+    wayland-protocols libwayland-dev libwayland-bin
+    pipewire wireplumber pipewire-pulse
     desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin
 )
 

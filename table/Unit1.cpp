@@ -3,6 +3,7 @@
 #include "controls/button_style.h"
 #include "game/layout.h"
 #include "game/slide.h"
+#include "platform/activation.h"
 #include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/pictures.h"
@@ -676,12 +677,8 @@ void TForm1::WMDisplayChange() {
     }
 }
 
-void TForm1::restoreAndRaise() {
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
+void TForm1::restoreAndRaise(const QByteArray& launchToken) {
+    plat::presentWindow(this, launchToken);
 }
 
 void TForm1::setNotice(TForm2* form2) {

@@ -12,6 +12,7 @@
 #include "table/cardpictures.h"
 #include "table/checked_rules.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
@@ -79,8 +80,9 @@ public:
     // Ends the program at once: every wait returns, the event loop ends and
     // the windows are destroyed in the reverse order of their creation.
     void endProgram();
-    // Restores a minimised window and brings it to the front (a second start).
-    void restoreAndRaise();
+    // Restores a minimised window and brings it to the front (a second
+    // start), with that start's launch token when it brought one.
+    void restoreAndRaise(const QByteArray& launchToken = {});
 
     // --- handlers ----------------------------------------------------------
     void FormShow();

@@ -42,6 +42,10 @@ void TForm2::setTable(QWidget* table) {
 }
 
 void TForm2::centre() {
+    if (plat::drawnInsideOwner(this)) {
+        move(plat::centredOver(this, parentWidget()));
+        return;
+    }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - width()) / 2,
          screen.y() + (screen.height() - height()) / 2);
@@ -49,15 +53,23 @@ void TForm2::centre() {
 
 void TForm2::showModal() {
     centre();
-    setWindowModality(Qt::ApplicationModal);
+    const bool window = isWindow();
+    if (window) {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    const plat::ModalInsideOwner modal(this);
     show();
     raise();
     activateWindow();
     plat::pumpFor(plat::noTimeLimit, [this] { return closedByOk_ || !isVisible(); });
-    setWindowModality(Qt::NonModal);
+    if (window) {
+        setWindowModality(Qt::NonModal);
+    }
 }
 
 void TForm2::showDisplayChange() {
+    // The table is hidden by now: the notice cannot stand inside it.
+    plat::standAlone(this);
     showPicture(Image1, u"abbruch");
     centre();
     show();

@@ -32,7 +32,8 @@ public:
     void startClick();
 
     // The dialog belongs to the table: above it, without a taskbar entry of
-    // its own. Before the first showing.
+    // its own; where the compositor places windows, drawn inside it,
+    // centred. Before the first showing.
     void setTable(QWidget* table);
 
     plat::ImageElement* Image1 = nullptr;

@@ -3,6 +3,7 @@
 #include "controls/button_style.h"
 #include "platform/elements.h"
 #include "platform/tablescale.h"
+#include "resources/resources.h"
 #include "tests/e2e/harness.h"
 
 namespace e2e {
@@ -33,6 +34,20 @@ double faceShare(const QImage& shot, QPoint at, const QImage& face) {
         }
     }
     return shown == 0 ? 0.0 : double(same) / shown;
+}
+
+int titleStripTop(const QImage& shot, int x) {
+    const QImage strip = res::bitmap(u"obenm").convertToFormat(QImage::Format_RGB32);
+    for (int top = 0; top + strip.height() <= shot.height(); ++top) {
+        bool all = true;
+        for (int y = 0; y < strip.height() && all; ++y) {
+            all = pixel(shot, {x, top + y}) == (strip.pixel(0, y) & 0xFFFFFF);
+        }
+        if (all) {
+            return top;
+        }
+    }
+    return -1;
 }
 
 } // namespace e2e

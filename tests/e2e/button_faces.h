@@ -1,5 +1,6 @@
 #pragma once
-// The program's buttons as they paint themselves, to find them in screenshots.
+// The program's buttons as they paint themselves, and its title strip, to find
+// them in screenshots.
 
 #include "game/colour.h"
 
@@ -16,5 +17,8 @@ QImage startButtonFace(const QString& words = QStringLiteral("Start"),
 // Share of a button face's pixels (all but the background it was painted
 // on) that the screenshot has at the same place.
 double faceShare(const QImage& shot, QPoint at, const QImage& face);
+// The first row, from the top, where the title strip's gradient begins at
+// column x over its whole 60 rows; -1 when there is none.
+int titleStripTop(const QImage& shot, int x);
 
 } // namespace e2e

@@ -16,22 +16,6 @@ namespace {
 
 using namespace e2e;
 
-// The first row, from the top, where the title strip's gradient begins at
-// column x over its whole 60 rows; -1 when there is none.
-int titleStripTop(const QImage& shot, int x) {
-    const QImage strip = res::bitmap(u"obenm").convertToFormat(QImage::Format_RGB32);
-    for (int top = 0; top + strip.height() <= shot.height(); ++top) {
-        bool all = true;
-        for (int y = 0; y < strip.height() && all; ++y) {
-            all = pixel(shot, {x, top + y}) == (strip.pixel(0, y) & 0xFFFFFF);
-        }
-        if (all) {
-            return top;
-        }
-    }
-    return -1;
-}
-
 TEST(OnWayland, TheTableFillsTheUsableAreaAndEndsWithTheSessionWithTheSettingsWritten) {
     const QSize screen(1920, 1080);
     Compositor weston(screen.width(), screen.height());

@@ -204,6 +204,19 @@ TEST_F(Form3, StandsOverTheTableItIsGiven) {
     EXPECT_EQ(form.windowHandle()->transientParent(), table.windowHandle());
 }
 
+TEST_F(Form3, StandsCentredOverTheTableBelowATopPanel) {
+    QWidget table;
+    table.setGeometry(0, 30, 1001, 700); // the work area under a panel of 30
+    form.setTable(&table);
+    end("Erster", 300);
+    EXPECT_EQ(form.pos(), QPoint((1001 - form.width()) / 2, 30 + (700 - form.height()) / 2));
+    table.move(40, 0); // later shows keep the first place
+    close();
+    const QPoint first = form.pos();
+    end("Zweiter", 200);
+    EXPECT_EQ(form.pos(), first);
+}
+
 TEST_F(Form3, WithoutATableItIsAWindowOfItsOwn) {
     end("Erster", 300);
     ASSERT_TRUE(form.isVisible());

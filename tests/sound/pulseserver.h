@@ -4,12 +4,16 @@
 // and runtime folder), takes anonymous clients on its own socket, and is
 // stopped when the object goes; should the test die first, the server ends
 // by itself once it has been idle for a while.
+//
+// PipeWireServer is the same for the sound server GNOME and KDE run today:
+// PipeWire with WirePlumber and its PulseAudio server, on a bus of its own.
 
 #include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -18,6 +22,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace pulsetest {
 
@@ -124,13 +131,135 @@ private:
     QString why_;
 };
 
+// The null sink, at the sink's rate, which the whole graph runs at: what is
+// played there at that rate reaches the monitor untouched.
+constexpr char pipewireDropIn[] = R"(context.properties = {
+    default.clock.rate = %1
+    default.clock.allowed-rates = [ %1 ]
+}
+context.objects = [
+    { factory = adapter
+      args = {
+          factory.name = support.null-audio-sink
+          node.name = %2
+          media.class = Audio/Sink
+          object.linger = true
+          audio.position = [ MONO ]
+          audio.rate = %1
+      }
+    }
+]
+)";
+
+class PipeWireServer {
+public:
+    bool start() {
+        for (const char* program :
+             {"dbus-run-session", "pipewire", "wireplumber", "pipewire-pulse", "pactl"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+                why_ = QString::fromLatin1(program) + QStringLiteral(" is not installed");
+                return false;
+            }
+        }
+        if (!dir_.isValid()) {
+            why_ = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString home = dir_.filePath(QStringLiteral("home"));
+        const QString runtime = dir_.filePath(QStringLiteral("run"));
+        const QString config = home + QStringLiteral("/.config");
+        QDir().mkpath(config + QStringLiteral("/pipewire/pipewire.conf.d"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        QFile dropIn(config + QStringLiteral("/pipewire/pipewire.conf.d/vorlo-test.conf"));
+        if (!dropIn.open(QIODevice::WriteOnly) ||
+            dropIn.write(QString::fromLatin1(pipewireDropIn).arg(sinkRate).arg(sinkName).toUtf8()) <
+                0) {
+            why_ = QStringLiteral("the configuration could not be written");
+            return false;
+        }
+        dropIn.close();
+        socket_ = runtime + QStringLiteral("/pulse/native");
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(dir_.filePath(QStringLiteral("log")));
+        // One process group: the bus, the three servers and what they start
+        // go together.
+        process_.setChildProcessModifier([] { ::setsid(); });
+        process_.start(QStringLiteral("dbus-run-session"),
+                       {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        // The two clients of PipeWire once it takes them.
+                        QStringLiteral("pipewire & for i in $(seq 200); do "
+                                       "[ -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && break; "
+                                       "sleep 0.05; done; "
+                                       "wireplumber & exec pipewire-pulse")});
+        if (!process_.waitForStarted(5000)) {
+            why_ = QStringLiteral("dbus-run-session did not start: ") + process_.errorString();
+            return false;
+        }
+        // Up once the session manager has made the null sink the default.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end && process_.state() == QProcess::Running) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("--server=") + address(), QStringLiteral("info")});
+            if (pactl.waitForFinished(5000) && pactl.exitCode() == 0 &&
+                pactl.readAllStandardOutput().contains("Default Sink: " + sinkName.toUtf8() +
+                                                       "\n")) {
+                return true;
+            }
+            process_.waitForFinished(100);
+        }
+        QFile log(dir_.filePath(QStringLiteral("log")));
+        why_ = QStringLiteral("PipeWire did not offer the null sink: ") +
+               (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(1500))
+                                              : QString());
+        return false;
+    }
+
+    ~PipeWireServer() {
+        if (process_.state() != QProcess::NotRunning) {
+            const auto group = pid_t(process_.processId());
+            ::kill(-group, SIGTERM);
+            if (!process_.waitForFinished(3000)) {
+                ::kill(-group, SIGKILL);
+                process_.waitForFinished(3000);
+            }
+            ::kill(-group, SIGKILL); // whatever outlived its leader
+        }
+    }
+
+    QString address() const { return QStringLiteral("unix:") + socket_; }
+    QString why() const { return why_; }
+
+private:
+    static QString folderTemplate() {
+        const QString name = QStringLiteral("/vorlo-pipewire-XXXXXX");
+        const QString temp = QDir::tempPath();
+        return (temp.size() > 60 ? QStringLiteral("/tmp") : temp) + name;
+    }
+
+    QTemporaryDir dir_{folderTemplate()};
+    QProcess process_;
+    QString socket_;
+    QString why_;
+};
+
 // Records the sink's monitor from its construction to finish(), keeping for
 // every sample when it arrived, so that moments of the test can be found in
 // the recording.
 class Recorder {
 public:
-    explicit Recorder(const QString& address)
-        : reader_([this, address] { run(address); }) {}
+    // latency: what the recorder asks the server for, in milliseconds.
+    explicit Recorder(const QString& address, int latency = 5)
+        : reader_([this, address, latency] { run(address, latency); }) {}
 
     ~Recorder() { finish(); }
 
@@ -191,14 +320,14 @@ private:
         std::chrono::steady_clock::time_point at;
     };
 
-    void run(const QString& address) {
+    void run(const QString& address, int latency) {
         QProcess parec;
         parec.start(QStringLiteral("parec"),
                     {QStringLiteral("--server=") + address,
                      QStringLiteral("--device=") + sinkName + QStringLiteral(".monitor"),
                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(sinkRate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=5"),
-                     QStringLiteral("--raw")});
+                     QStringLiteral("--channels=1"),
+                     QStringLiteral("--latency-msec=%1").arg(latency), QStringLiteral("--raw")});
         if (!parec.waitForStarted(5000)) {
             return;
         }

@@ -1,6 +1,7 @@
 // End to end on a real sound server: sound() through the real player and
-// Qt's audio output into a null sink of a PulseAudio server of the test's own,
-// whose monitor is recorded and measured.
+// Qt's audio output into a null sink of a sound server of the test's own,
+// whose monitor is recorded and measured. Built twice: on PulseAudio, and on
+// PipeWire's PulseAudio server (VORLO_ON_PIPEWIRE), which GNOME and KDE run.
 #include "platform/soundplayer.h"
 #include "table/sound.h"
 #include "tests/sound/pulseserver.h"
@@ -77,17 +78,34 @@ double millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+#ifdef VORLO_ON_PIPEWIRE
+using SoundServer = pulsetest::PipeWireServer;
+constexpr const char* serverName = "PipeWire";
+// Its resampler starts each play where the graph's cycle stands, so two
+// plays of a sound at another rate than the sink's differ in their samples.
+constexpr bool resamplesAlike = false;
+// PipeWire runs the whole graph in cycles as short as its most hurried
+// client asks for; a recorder in a hurry would make them too short for a
+// busy machine.
+constexpr int recorderLatency = 20;
+#else
+using SoundServer = pulsetest::Server;
+constexpr const char* serverName = "PulseAudio";
+constexpr bool resamplesAlike = true;
+constexpr int recorderLatency = 5;
+#endif
+
 class SoundEndToEnd : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server_ = new pulsetest::Server;
+        server_ = new SoundServer;
         if (!server_->start()) {
             skipReason_ = server_->why().toStdString();
             return;
         }
         // The null sink answers a new recorder only at its next wake-up, up to
         // two seconds away; from then on one recorder serves every take.
-        recorder_ = new pulsetest::Recorder(server_->address());
+        recorder_ = new pulsetest::Recorder(server_->address(), recorderLatency);
         if (!recorder_->waitForSound()) {
             skipReason_ = "the sink's monitor could not be recorded";
             return;
@@ -106,8 +124,12 @@ protected:
 
     void SetUp() override {
         if (player_ == nullptr) {
-            GTEST_SKIP() << "No PulseAudio server could be started, nothing was played: "
-                         << skipReason_;
+            // On CI the servers are installed (scripts/install-deps.sh).
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+                FAIL() << "No " << serverName << " server could be started: " << skipReason_;
+            }
+            GTEST_SKIP() << "No " << serverName
+                         << " server could be started, nothing was played: " << skipReason_;
         }
         effects_.emplace(
             *player_, [] { return true; }, &testsounds::wave);
@@ -137,7 +159,7 @@ protected:
 
     Clock::duration lastDelay_{};
 
-    static inline pulsetest::Server* server_ = nullptr;
+    static inline SoundServer* server_ = nullptr;
     static inline pulsetest::Recorder* recorder_ = nullptr;
     static inline plat::SoundPlayer* player_ = nullptr;
     static inline std::string skipReason_;
@@ -174,7 +196,10 @@ TEST_F(SoundEndToEnd, SyncEndeIsHeardInFullBeforeTheCallReturns) {
     ASSERT_TRUE(heardSpan.has_value()) << "nothing was heard";
     // Sample for sample the whole sound, its last one included.
     EXPECT_EQ(heardSpan->size(), wholeSpan->size());
-    EXPECT_TRUE(matches(heard, heardSpan->begin, whole, wholeSpan->begin, wholeSpan->size(), 2));
+    if (resamplesAlike) {
+        EXPECT_TRUE(
+            matches(heard, heardSpan->begin, whole, wholeSpan->begin, wholeSpan->size(), 2));
+    }
     // And the sound as the file has it, by the same measure of loudness.
     const auto loud = loudSpan(heard, audible);
     ASSERT_TRUE(loud.has_value());
@@ -186,6 +211,31 @@ TEST_F(SoundEndToEnd, SyncEndeIsHeardInFullBeforeTheCallReturns) {
                 seconds(loud->size(), pulsetest::sinkRate) * 1000, expected * 1000, millis(held),
                 millis(length), millis(lastDelay_));
     RecordProperty("ende_delay_ms", int(millis(lastDelay_)));
+}
+
+TEST_F(SoundEndToEnd, TheStartSoundIsHeardInFullBeforeTheCallReturns) {
+    // "anf" plays at the sink's own rate, so it arrives sample for sample.
+    ASSERT_EQ(clipRate(u"anf"), pulsetest::sinkRate);
+    const Samples clip = clipSamples(u"anf");
+    const auto clipSpan = loudSpan(clip, 0);
+    ASSERT_TRUE(clipSpan.has_value());
+    const auto length =
+        std::chrono::microseconds(int64_t(clip.size()) * 1'000'000 / clipRate(u"anf"));
+    Clock::duration held{};
+    const Samples heard = record([&] {
+        const auto start = Clock::now();
+        sound(u"anf", game::SoundMode::toEnd);
+        held = Clock::now() - start;
+    });
+    const auto heardSpan = loudSpan(heard, 0);
+    ASSERT_TRUE(heardSpan.has_value()) << "nothing was heard";
+    EXPECT_EQ(heardSpan->size(), clipSpan->size());
+    EXPECT_TRUE(matches(heard, heardSpan->begin, clip, clipSpan->begin, clipSpan->size(), 0))
+        << "what was heard is not the start sound";
+    EXPECT_GE(held, length);
+    std::printf("anf on %s: %.1f ms heard, the call held %.1f ms, first sound %.1f ms after it\n",
+                serverName, seconds(heardSpan->size(), pulsetest::sinkRate) * 1000, millis(held),
+                millis(lastDelay_));
 }
 
 TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheStop) {
@@ -225,6 +275,9 @@ TEST_F(SoundEndToEnd, KartenLoopsForSixSecondsWithoutAGapAndSilenceFollowsTheSto
                 length, millis(looped) / 1000, same / clip.size());
 }
 
+// The arrow's beginning is told from the los2 by the samples each gives
+// alone, which only a server that resamples alike repeats exactly.
+#ifndef VORLO_ON_PIPEWIRE
 TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
     // How each sounds alone, through the same output and resampling.
     const Samples arrow = record([&] { sound(u"arrow", game::SoundMode::toEnd); });
@@ -263,6 +316,8 @@ TEST_F(SoundEndToEnd, ArrowIsCutOffByTheLos2ThatFollowsIt) {
                     seconds(arrowAlone.size(), pulsetest::sinkRate) * 1000);
     }
 }
+
+#endif
 
 TEST_F(SoundEndToEnd, DelayFromTheCallToTheSink) {
     std::vector<double> delays;

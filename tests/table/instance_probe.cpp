@@ -1,5 +1,6 @@
 // A stand-in for a running game in the single-instance tests: takes the guard,
-// prints "held" (or "busy") and answers later starts until it is killed.
+// prints "held" (or "busy") and answers later starts until it is killed,
+// printing "raised" and the launch token it got, if any, for each raise.
 // Usage: instance_probe NAME SCOPE iconic|normal
 #include "platform/instance.h"
 
@@ -19,8 +20,8 @@ int main(int argc, char** argv) {
     }
     const bool iconic = QByteArray(argv[3]) == "iconic";
     guard.listen([iconic] { return iconic; },
-                 [] {
-                     std::puts("raised");
+                 [](const QByteArray& token) {
+                     std::puts(token.isEmpty() ? "raised" : ("raised " + token).constData());
                      std::fflush(stdout);
                  });
     std::puts(guard.guarded() ? "held" : "unguarded");

@@ -4,11 +4,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -82,7 +84,7 @@ TEST(SingleInstance, KernelReleasesTheGuardOfAKilledProcess) {
     EXPECT_TRUE(next.acquire());
     EXPECT_TRUE(next.guarded());
     // The socket the killed process left behind is replaced.
-    EXPECT_TRUE(next.listen([] { return false; }, [] {}));
+    EXPECT_TRUE(next.listen([] { return false; }, [](const QByteArray&) {}));
 }
 
 struct StateCase {
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(States, SingleInstanceState,
 TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
     plat::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
     EXPECT_EQ(lonely.askState(500), plat::SingleInstance::Remote::none);
-    EXPECT_FALSE(lonely.askRaise(500));
+    EXPECT_FALSE(lonely.askRaise({}, 500));
     int clicks = 0;
     EXPECT_FALSE(plat::bringRunningGameForward(lonely, [&clicks] { ++clicks; }));
     EXPECT_EQ(clicks, 0);
@@ -136,7 +138,7 @@ TEST(SingleInstance, ARegularEndRemovesBothFilesAndTheNextStartIsAFirstStart) {
     {
         plat::SingleInstance first(name, QStringLiteral("s"));
         ASSERT_TRUE(first.acquire());
-        ASSERT_TRUE(first.listen([] { return false; }, [] {}));
+        ASSERT_TRUE(first.listen([] { return false; }, [](const QByteArray&) {}));
         lock = first.lockPath();
         socket = first.socketPath();
         EXPECT_TRUE(QFileInfo::exists(lock));
@@ -232,3 +234,124 @@ TEST(SingleInstance, DisplayScopeAheadOnlyWhereTheEnvironmentTellsIt) {
 }
 
 } // namespace
+
+// --- the requests on the channel ---------------------------------------------
+
+using Kind = plat::InstanceRequest::Kind;
+
+TEST(InstanceRequest, EachRequestReadsBackFromItsLine) {
+    const QByteArray kdeId("host;1614701290;123456;0_TIME4182");
+    for (const plat::InstanceRequest& request : {
+             plat::InstanceRequest{.kind = Kind::state},
+             plat::InstanceRequest{.kind = Kind::raise},
+             plat::InstanceRequest{.kind = Kind::raise,
+             .token = "launcher-42-host-vorlo-0_TIME987"},
+             plat::InstanceRequest{.kind = Kind::raise, .token = kdeId},
+             plat::InstanceRequest{.kind = Kind::raise, .token = QByteArray(512, 'x')},
+         }) {
+        const QByteArray line = plat::requestLine(request);
+        ASSERT_TRUE(line.endsWith('\n'));
+        EXPECT_LE(line.size(), plat::maxRequestLine);
+        EXPECT_EQ(plat::parseRequest(QByteArrayView(line).chopped(1)), request) << line.constData();
+    }
+    // What earlier games sent still means the same.
+    EXPECT_EQ(plat::requestLine({.kind = Kind::raise}), QByteArray("raise\n"));
+    EXPECT_EQ(plat::requestLine({.kind = Kind::state}), QByteArray("state\n"));
+}
+
+TEST(InstanceRequest, LinesOfAnyOtherFormAreNoRequest) {
+    for (const char* line : {
+             "",
+             "raise ",
+             "raise  x",
+             "Raise",
+             "raise\r",
+             " raise",
+             "state x",
+             "raisex",
+             "raise a b",
+             "raise a\"b",
+             "raise a\\b",
+             "raise a\tb",
+             "raise \xc3\xa4",
+             "raise $(reboot)x y",
+             "hello",
+         }) {
+        EXPECT_EQ(plat::parseRequest(line), std::nullopt) << line;
+    }
+    EXPECT_EQ(plat::parseRequest("raise " + QByteArray(513, 'x')), std::nullopt);
+    EXPECT_EQ(plat::parseRequest(QByteArray("raise a\0b", 9)), std::nullopt);
+}
+
+TEST(SingleInstance, TheRunningGameGetsTheLaterStartsLaunchToken) {
+    const QString name = uniqueName();
+    Probe first(name, QStringLiteral("s"), "iconic");
+    ASSERT_TRUE(first.expectLine("held"));
+    plat::SingleInstance second(name, QStringLiteral("s"));
+    ASSERT_FALSE(second.acquire());
+    int clicks = 0;
+    EXPECT_TRUE(plat::bringRunningGameForward(
+        second, [&clicks] { ++clicks; }, "vorlo-1-host-0_TIME5123"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(first.expectLine("raised vorlo-1-host-0_TIME5123"));
+    // A token that could not have come from a launcher is not sent.
+    EXPECT_TRUE(second.askRaise("two words"));
+    EXPECT_TRUE(first.expectLine("raised"));
+}
+
+// A peer on the channel that is no later start of the game.
+class RawPeer {
+public:
+    explicit RawPeer(const QString& socketPath) {
+        socket_.connectToServer(socketPath);
+        socket_.waitForConnected(5000);
+    }
+    bool connected() const { return socket_.state() == QLocalSocket::ConnectedState; }
+    void send(const QByteArray& bytes) {
+        socket_.write(bytes);
+        socket_.waitForBytesWritten(5000);
+    }
+    // The next reply line, or empty when none comes within the limit.
+    QByteArray reply(int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!socket_.canReadLine() && connected() && !deadline.hasExpired()) {
+            socket_.waitForReadyRead(int(std::min<qint64>(100, deadline.remainingTime())));
+        }
+        return socket_.canReadLine() ? socket_.readLine().trimmed() : QByteArray();
+    }
+    bool droppedWithin(int ms) {
+        QDeadlineTimer deadline(ms);
+        while (connected() && !deadline.hasExpired()) {
+            socket_.waitForDisconnected(100);
+        }
+        return !connected();
+    }
+
+private:
+    QLocalSocket socket_;
+};
+
+TEST(SingleInstance, TheRunningGameAnswersNoMalformedRequestAndDropsAFlood) {
+    const QString name = uniqueName();
+    Probe first(name, QStringLiteral("s"), "normal");
+    ASSERT_TRUE(first.expectLine("held"));
+    const QString socket = plat::SingleInstance(name, QStringLiteral("s")).socketPath();
+
+    RawPeer peer(socket);
+    ASSERT_TRUE(peer.connected());
+    // Not answered, not raised; a well-formed request after it still is.
+    peer.send("raise a;b c\nraise ok-token\n");
+    EXPECT_EQ(peer.reply(5000), QByteArray("ok"));
+    EXPECT_TRUE(first.expectLine("raised ok-token")) << "the bad line was taken for a raise";
+
+    // A line longer than any request, in pieces without its end.
+    RawPeer flood(socket);
+    ASSERT_TRUE(flood.connected());
+    for (int piece = 0; piece < 8 && flood.connected(); ++piece) {
+        flood.send(QByteArray(200, 'r'));
+    }
+    EXPECT_TRUE(flood.droppedWithin(5000)) << "an endless line is still read";
+    // The game still answers others.
+    plat::SingleInstance later(name, QStringLiteral("s"));
+    EXPECT_EQ(later.askState(), plat::SingleInstance::Remote::normal);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Bringing the program's window forward as the desktop allows it.
+//
+// A desktop with focus-stealing prevention lets a window come forward when
+// the request carries proof of a recent user action: the launcher hands the
+// program it starts a token for that, on X11 the startup notification id
+// (DESKTOP_STARTUP_ID, its "_TIME<n>" suffix the X server time of the
+// launching click), on Wayland an xdg-activation token
+// (XDG_ACTIVATION_TOKEN). A later start of the game passes its token on to
+// the running game, which presents its window with it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace plat {
+
+// --- what the launcher handed this start -----------------------------------
+struct LaunchTokens {
+    QByteArray startupId;       // X11 startup notification
+    QByteArray activationToken; // Wayland xdg-activation
+
+    // Read before the application object exists: Qt's X11 platform takes
+    // DESKTOP_STARTUP_ID for the program's first window as it starts. A
+    // value that is no valid token is left out.
+    static LaunchTokens fromEnvironment();
+
+    // The token for a window on this kind of desktop: the platform's own, or
+    // else the other one, since launchers may hand the same token under
+    // either name. Empty when there is none.
+    QByteArray forDesktop(bool wayland) const;
+};
+
+// Removes both variables, as a program does once it has used them, so that
+// nothing it starts later takes them for its own launch.
+void consumeLaunchTokens();
+
+// Whether text can be a launch token: 1 to maxLaunchToken printable ASCII
+// characters without blanks, quotes or backslashes (so it needs no quoting
+// in a startup notification message).
+inline constexpr qsizetype maxLaunchToken = 512;
+bool isLaunchToken(QByteArrayView text);
+
+// The X server time that a startup notification id ends with
+// ("..._TIME<decimal>"); nullopt without one, for a malformed number or for
+// 0, which is no time at all.
+std::optional<std::uint32_t> startupIdTime(QByteArrayView id);
+
+// --- presenting a window ---------------------------------------------------
+// Restores a minimised window through the window manager, keeping its size
+// and its maximised state, and brings it to the front. With a launch token
+// the desktop's activation carries it (on X11 also ending the launcher's
+// busy feedback for it); without one the window asks for itself, which a
+// desktop may refuse.
+void presentWindow(QWidget* window, const QByteArray& token);
+
+} // namespace plat

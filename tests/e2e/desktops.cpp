@@ -1,0 +1,391 @@
+#include "tests/e2e/desktops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <grp.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+const QString socketName = QStringLiteral("vorlo-desktop");
+
+constexpr DesktopCase desktops[desktopCount] = {
+    {DesktopKind::mutterX11, "MutterX11"},
+    {DesktopKind::kwinX11, "KwinX11"},
+    {DesktopKind::mutterWayland, "MutterWayland"},
+    {DesktopKind::kwinWayland, "KwinWayland"},
+    {DesktopKind::sway, "Sway"},
+};
+
+// A panel of 30 pixels along the top edge, as GNOME's and KDE's have one
+// there or at the bottom; its strut moves the work area down.
+constexpr char topPanel[] = R"(panel_items = T
+panel_position = top center horizontal
+panel_size = 100% 30
+strut_policy = follow_size
+panel_layer = top
+taskbar_mode = single_desktop
+)";
+
+// sway's own bar along the top; windows tile below it without borders, so
+// the table's place can be measured against the output.
+constexpr char swayConfig[] = R"(output X11-1 resolution %1x%2 position 0 0
+default_border none
+bar {
+    position top
+    status_command while true; do echo Vorlo; sleep 3600; done
+}
+)";
+
+QRect workAreaOf(const XServer& x) {
+    const QStringList v = x.property({}, QStringLiteral("_NET_WORKAREA")).split(QLatin1Char(','));
+    return v.size() >= 4 ? QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : QRect();
+}
+
+bool accepts(const QString& socket) {
+    QLocalSocket probe;
+    probe.connectToServer(socket);
+    return probe.waitForConnected(200);
+}
+
+} // namespace
+
+const DesktopCase* allDesktops() {
+    return desktops;
+}
+
+QStringList missingPrograms(DesktopKind kind) {
+    QStringList needed = {QStringLiteral("Xvfb"), QStringLiteral("xdotool"),
+                          QStringLiteral("import"), QStringLiteral("xwininfo"),
+                          QStringLiteral("xprop")};
+    switch (kind) {
+    case DesktopKind::mutterX11:
+        needed << QStringLiteral("dbus-run-session") << QStringLiteral("mutter")
+               << QStringLiteral("tint2");
+        break;
+    case DesktopKind::kwinX11:
+        needed << QStringLiteral("dbus-run-session") << QStringLiteral("kwin_x11")
+               << QStringLiteral("tint2");
+        break;
+    case DesktopKind::mutterWayland:
+        needed << QStringLiteral("dbus-run-session") << QStringLiteral("mutter");
+        break;
+    case DesktopKind::kwinWayland:
+        needed << QStringLiteral("dbus-run-session") << QStringLiteral("kwin_wayland");
+        break;
+    case DesktopKind::sway:
+        needed << QStringLiteral("sway") << QStringLiteral("swaybar");
+        break;
+    }
+    QStringList missing;
+    for (const QString& program : needed) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            missing << program;
+        }
+    }
+    return missing;
+}
+
+PlayersDesktop::PlayersDesktop(DesktopKind kind, int width, int height)
+    : kind_(kind)
+    , x_(std::make_unique<XServer>(width, height)) {
+    if (!x_->running()) {
+        why_ = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    if (!dir_.isValid()) {
+        why_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    // A runtime folder only its user may enter, as a login gives one.
+    QDir(dir_.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    session_.setProcessChannelMode(QProcess::MergedChannels);
+    session_.setStandardOutputFile(dir_.filePath(QStringLiteral("session.log")));
+    switch (kind) {
+    case DesktopKind::mutterX11:
+        ready_ = startX11(QStringLiteral("mutter")) && startPanel();
+        break;
+    case DesktopKind::kwinX11:
+        ready_ = startX11(QStringLiteral("kwin_x11")) && startPanel();
+        break;
+    case DesktopKind::mutterWayland:
+        ready_ = startWayland(QStringLiteral("mutter"),
+                              {QStringLiteral("--nested"), QStringLiteral("--wayland"),
+                               QStringLiteral("--wayland-display=") + socketName});
+        break;
+    case DesktopKind::kwinWayland: {
+        // The installed kwin_wayland carries a file capability, with which it
+        // refuses to start in a container; a copy without it runs.
+        const QString copy = dir_.filePath(QStringLiteral("kwin_wayland"));
+        if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), copy)) {
+            why_ = QStringLiteral("kwin_wayland could not be copied");
+            return;
+        }
+        ready_ = startWayland(copy, {QStringLiteral("--x11-display"), x_->display(),
+                                     QStringLiteral("--width"), QString::number(width),
+                                     QStringLiteral("--height"), QString::number(height),
+                                     QStringLiteral("--socket"), socketName});
+        break;
+    }
+    case DesktopKind::sway:
+        ready_ = startSway();
+        break;
+    }
+}
+
+PlayersDesktop::~PlayersDesktop() {
+    // The session leads a process group of its own: dbus-run-session, the
+    // bus, the compositor and what it started (Xwayland) go together.
+    for (QProcess* p : {&panel_, &session_}) {
+        if (p->state() == QProcess::NotRunning) {
+            continue;
+        }
+        const auto group = pid_t(p->processId());
+        ::kill(-group, SIGTERM);
+        if (!p->waitForFinished(5000)) {
+            ::kill(-group, SIGKILL);
+            p->waitForFinished(5000);
+        }
+        ::kill(-group, SIGKILL); // whatever outlived its leader
+    }
+}
+
+bool PlayersDesktop::wayland() const {
+    return kind_ == DesktopKind::mutterWayland || kind_ == DesktopKind::kwinWayland ||
+           kind_ == DesktopKind::sway;
+}
+
+QProcessEnvironment PlayersDesktop::sessionEnvironment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The compositors are Qt or GTK programs of their own: nothing of the
+    // test's platform choice or of another session reaches them.
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_CONFIG_HOME",
+                             "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(QStringLiteral("DISPLAY"), x_->display());
+    env.insert(QStringLiteral("HOME"), dir_.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
+    return env;
+}
+
+void PlayersDesktop::startSession(const QString& program, const QStringList& args,
+                                  bool unprivileged) {
+    session_.setProgram(program);
+    session_.setArguments(args);
+    // In the child between fork and exec: system calls only.
+    session_.setChildProcessModifier([unprivileged] {
+        ::setsid();
+        if (unprivileged && geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)) {
+            ::_exit(127);
+        }
+    });
+    session_.start();
+    if (!session_.waitForStarted(5000)) {
+        why_ = program + QStringLiteral(" did not start: ") + session_.errorString();
+    }
+}
+
+bool PlayersDesktop::startX11(const QString& program) {
+    QProcessEnvironment env = sessionEnvironment();
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    session_.setProcessEnvironment(env);
+    startSession(QStringLiteral("dbus-run-session"),
+                 {QStringLiteral("--"), program, QStringLiteral("--replace")}, false);
+    if (!why_.isEmpty()) {
+        return false;
+    }
+    // kwin sets no work area before a panel asks for room.
+    const auto managing = [&] {
+        return !x_->property({}, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty();
+    };
+    pollUntil([&] { return session_.state() != QProcess::Running || managing(); }, 30s);
+    if (session_.state() != QProcess::Running || !managing()) {
+        why_ = program + QStringLiteral(" did not take over the X server");
+        return false;
+    }
+    return true;
+}
+
+bool PlayersDesktop::startPanel() {
+    const QString config = dir_.filePath(QStringLiteral("tint2rc"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly) || f.write(topPanel) < 0) {
+        why_ = QStringLiteral("the panel's configuration could not be written");
+        return false;
+    }
+    f.close();
+    panel_.setProcessEnvironment(sessionEnvironment());
+    panel_.setProcessChannelMode(QProcess::MergedChannels);
+    panel_.setStandardOutputFile(dir_.filePath(QStringLiteral("panel.log")));
+    panel_.setChildProcessModifier([] { ::setsid(); });
+    panel_.start(QStringLiteral("tint2"), {QStringLiteral("-c"), config});
+    // The window manager has taken the panel's strut into its work area.
+    if (!pollUntil(
+            [&] {
+                const QRect work = workAreaOf(*x_);
+                if (work.top() > 0 && work.height() < x_->size().height()) {
+                    area_ = work;
+                }
+                return !area_.isEmpty();
+            },
+            20s)) {
+        why_ = QStringLiteral("the work area did not make room for the top panel");
+        return false;
+    }
+    return true;
+}
+
+bool PlayersDesktop::startWayland(const QString& program, const QStringList& args) {
+    QProcessEnvironment env = sessionEnvironment();
+    env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"),
+               QStringLiteral("%1x%2").arg(x_->size().width()).arg(x_->size().height()));
+    session_.setProcessEnvironment(env);
+    startSession(QStringLiteral("dbus-run-session"),
+                 QStringList{QStringLiteral("--"), program} + args, false);
+    socket_ = dir_.filePath(QStringLiteral("run/") + socketName);
+    return why_.isEmpty() && waitForOutputWindow();
+}
+
+bool PlayersDesktop::startSway() {
+    // sway refuses to run as root: it runs as nobody, in a runtime folder
+    // and home of nobody's own.
+    const QString run = dir_.filePath(QStringLiteral("run"));
+    const QString config = dir_.filePath(QStringLiteral("sway.conf"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QString::fromLatin1(swayConfig)
+                                                     .arg(x_->size().width())
+                                                     .arg(x_->size().height())
+                                                     .toUtf8()) < 0) {
+        why_ = QStringLiteral("sway's configuration could not be written");
+        return false;
+    }
+    f.close();
+    if (geteuid() == 0) {
+        for (const QString& path : {dir_.path(), run, config}) {
+            if (::chown(QFile::encodeName(path).constData(), nobody, nogroup) != 0) {
+                why_ = QStringLiteral("cannot give ") + path + QStringLiteral(" to nobody");
+                return false;
+            }
+        }
+    }
+    QProcessEnvironment env = sessionEnvironment();
+    env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("x11"));
+    env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    session_.setProcessEnvironment(env);
+    startSession(QStringLiteral("sway"), {QStringLiteral("-c"), config}, true);
+    if (!why_.isEmpty()) {
+        return false;
+    }
+    // sway names its socket itself.
+    pollUntil(
+        [&] {
+            const QStringList sockets =
+                QDir(run).entryList({QStringLiteral("wayland-*")}, QDir::System);
+            for (const QString& s : sockets) {
+                if (!s.endsWith(QLatin1String(".lock"))) {
+                    socket_ = QDir(run).filePath(s);
+                }
+            }
+            return !socket_.isEmpty() || session_.state() != QProcess::Running;
+        },
+        20s);
+    return waitForOutputWindow();
+}
+
+// The compositor takes clients and shows its output as a window that covers
+// the X server's screen.
+bool PlayersDesktop::waitForOutputWindow() {
+    static const QRegularExpression child(QStringLiteral("^\\s*(0x[0-9a-f]+) .* (\\d+)x(\\d+)"
+                                                         "\\+(-?\\d+)\\+(-?\\d+)\\s+\\+"));
+    const QRect whole(QPoint(0, 0), x_->size());
+    bool up = false;
+    pollUntil(
+        [&] {
+            if (session_.state() != QProcess::Running) {
+                return true;
+            }
+            if (socket_.isEmpty() || !accepts(socket_)) {
+                return false;
+            }
+            const auto out = x_->tool(QStringLiteral("xwininfo"),
+                                      {QStringLiteral("-root"), QStringLiteral("-children")});
+            if (!out) {
+                return false;
+            }
+            for (const QByteArray& line : out->split('\n')) {
+                const auto m = child.match(QString::fromUtf8(line));
+                if (m.hasMatch() &&
+                    QRect(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(),
+                          m.captured(3).toInt()) == whole &&
+                    x_->viewable(QString::number(m.captured(1).mid(2).toULongLong(nullptr, 16)))) {
+                    up = true;
+                }
+            }
+            return up;
+        },
+        40s, 100ms);
+    if (!up) {
+        why_ = QStringLiteral("the compositor did not show its output or take clients");
+        return false;
+    }
+    area_ = whole;
+    return true;
+}
+
+QProcessEnvironment PlayersDesktop::clientEnvironment() const {
+    QProcessEnvironment env;
+    if (wayland()) {
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    } else {
+        env.insert(QStringLiteral("DISPLAY"), x_->display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    return env;
+}
+
+QImage PlayersDesktop::screenshot() const {
+    const auto shot =
+        x_->tool(QStringLiteral("import"),
+                 {QStringLiteral("-silent"), QStringLiteral("-display"), x_->display(),
+                  QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("ppm:-")},
+                 20s);
+    if (!shot) {
+        return {};
+    }
+    return QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32);
+}
+
+void PlayersDesktop::click(QPoint at) const {
+    x_->move(at);
+    x_->tool(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    QThread::msleep(100); // the hold of the press, not a wait for anything
+    x_->tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+QString PlayersDesktop::logTail() const {
+    QFile f(dir_.filePath(QStringLiteral("session.log")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray all = f.readAll();
+    return QString::fromUtf8(all.right(1500));
+}
+
+} // namespace e2e

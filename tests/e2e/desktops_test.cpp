@@ -1,0 +1,351 @@
+// The built program on the desktops players run: GNOME's mutter and KDE's
+// kwin on X11 (under a panel along the top) and on Wayland, and sway. On
+// each, one desktop carries a whole game: the table covers what the desktop
+// gives it, a card click takes, the high-score list stands centred over the
+// table with its content in sight and closes by its button, and logging out
+// writes the settings; on Wayland, a second start without the card library
+// shows the notice centred in the table.
+#include "game/layout.h"
+#include "resources/resources.h"
+#include "tests/e2e/button_faces.h"
+#include "tests/e2e/desktops.h"
+#include "tests/e2e/harness.h"
+
+#include <csignal>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace e2e;
+
+const QString caption = QStringLiteral("Vorlo (13)");
+const QByteArray quietSettings("[Setup]\nPRZ=1.5\nTon=0\n");
+
+QRect q(const game::Rect& r) {
+    return {r.left, r.top, r.width, r.height};
+}
+
+// Whether the row `y` of the shot shows the table's background, blue or
+// grey, tiled from the table's corner `at`, over nine tenths of its width.
+bool backgroundRow(const QImage& shot, QRect table, int y) {
+    for (const char16_t* name : {u"hig", u"grau"}) {
+        const QImage tile = res::bitmap(name).convertToFormat(QImage::Format_RGB32);
+        int same = 0;
+        for (int x = table.left(); x <= table.right(); ++x) {
+            same += pixel(shot, {x, y}) == (tile.pixel((x - table.left()) % tile.width(),
+                                                       (y - table.top()) % tile.height()) &
+                                            0xFFFFFF);
+        }
+        if (same > table.width() * 9 / 10) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The high-score list in a screenshot, found by its texture: the block left
+// of its black panel and above it, tiled from its corner, and the panel,
+// 50 pixels in and 85 down, whose size gives the window's (120 and 180
+// more). The first from the top left; none when no such block shows.
+std::optional<QRect> findList(const QImage& shot) {
+    const QImage tile = res::bitmap(u"higg").convertToFormat(QImage::Format_RGB32);
+    constexpr int blockWidth = 48, blockHeight = 80, panelLeft = 50, panelTop = 85;
+    const QRgb corner = tile.pixel(0, 0) & 0xFFFFFF;
+    const auto texture = [&](int x, int y) {
+        for (int dy = 0; dy < blockHeight; ++dy) {
+            const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y + dy));
+            const auto* want = reinterpret_cast<const QRgb*>(tile.constScanLine(dy));
+            for (int dx = 0; dx < blockWidth; ++dx) {
+                if ((row[x + dx] & 0xFFFFFF) != (want[dx] & 0xFFFFFF)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const auto black = [&](int x, int y) {
+        return shot.rect().contains(x, y) && pixel(shot, {x, y}) == 0;
+    };
+    for (int y = 0; y + panelTop + 10 < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x + panelLeft + 10 < shot.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) != corner || !texture(x, y)) {
+                continue;
+            }
+            // Above the first row and left of the ranks the panel is bare.
+            int width = 0, height = 0;
+            while (black(x + panelLeft + width, y + panelTop + 2)) {
+                ++width;
+            }
+            while (black(x + panelLeft + 2, y + panelTop + height)) {
+                ++height;
+            }
+            if (width > 100 && height > 100) {
+                return QRect(x, y, width + 120, height + 180);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+class OnPlayersDesktops : public testing::TestWithParam<DesktopCase> {
+protected:
+    void SetUp() override {
+        const QStringList missing = missingPrograms(GetParam().kind);
+        if (!missing.isEmpty()) {
+            const std::string what =
+                "not installed: " + missing.join(QLatin1Char(' ')).toStdString();
+            // On CI every desktop is installed (scripts/install-deps.sh).
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+                FAIL() << what;
+            }
+            GTEST_SKIP() << what;
+        }
+        desktop = std::make_unique<PlayersDesktop>(GetParam().kind, 1920, 1080);
+        ASSERT_TRUE(desktop->ready()) << desktop->why().toStdString() << "\n"
+                                      << desktop->logTail().toStdString();
+    }
+    void TearDown() override {
+        if (HasFailure() && desktop != nullptr) {
+            save(desktop->screenshot(), shotName(QStringLiteral("failed")));
+        }
+    }
+    QString shotName(const QString& what) const {
+        return QStringLiteral("desktops-%1-%2").arg(QLatin1String(GetParam().name), what);
+    }
+
+    // Starts the game and waits until its table shows, blue or grey, with
+    // its title strip at the top of what it was given and its background
+    // down to the last row. Sets `table` to where it lies on the screen.
+    void launch(const Installation::Options& options = {.settings = quietSettings}) {
+        install = std::make_unique<Installation>(options);
+        ASSERT_TRUE(install->ok());
+        process = install->start(desktop->clientEnvironment());
+        ASSERT_EQ(process->state(), QProcess::Running);
+        const QRect area = desktop->area();
+        QImage shot;
+        pollUntil(
+            [&] {
+                shot = desktop->screenshot();
+                if (shot.isNull() || process->state() != QProcess::Running) {
+                    return false;
+                }
+                const int top = titleStripTop(shot, area.left() + 700);
+                if (top < area.top()) {
+                    return false;
+                }
+                table = QRect(area.left(), top, area.width(), area.bottom() + 1 - top);
+                return backgroundRow(shot, table, table.bottom());
+            },
+            30s, 200ms);
+        save(shot, shotName(QStringLiteral("table")));
+        ASSERT_EQ(process->state(), QProcess::Running) << "the game ended";
+        ASSERT_FALSE(table.isEmpty()) << "no table";
+        ASSERT_TRUE(backgroundRow(shot, table, table.bottom()))
+            << "the table does not reach the last row";
+        layout = game::layOut(table.width(), table.height(), 1.5f);
+    }
+    QRect onScreen(const game::Rect& r) const { return q(r).translated(table.topLeft()); }
+    QPoint onScreen(game::Point p) const { return table.topLeft() + QPoint(p.x, p.y); }
+    // A screenshot once cond holds on it, or the last one taken.
+    QImage shotWhen(const std::function<bool(const QImage&)>& cond,
+                    std::chrono::milliseconds limit) {
+        QImage shot;
+        pollUntil(
+            [&] {
+                shot = desktop->screenshot();
+                return !shot.isNull() && cond(shot);
+            },
+            limit, 100ms);
+        return shot;
+    }
+    // Clicks until the click shows (cond holds on a screenshot) or three
+    // clicks have gone by: a compositor nested in an X server now and then
+    // drops a press that comes with the pointer's arrival. The last shot.
+    QImage clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) {
+        QImage shot;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desktop->click(at);
+            shot = shotWhen(cond, 5s);
+            if (!shot.isNull() && cond(shot)) {
+                break;
+            }
+        }
+        return shot;
+    }
+    double startShare(const QImage& shot, const QString& words, game::Colour colour) const {
+        return faceShare(shot, onScreen(layout.start).topLeft(), startButtonFace(words, colour));
+    }
+
+    void expectNoticeCentredAndOkEnding() {
+        const QImage notice = res::bitmap(u"hinweis").copy(0, 0, 335, 140);
+        const QPoint at(table.x() + (table.width() - 335) / 2,
+                        table.y() + (table.height() - 200) / 2);
+        const QImage shot =
+            shotWhen([&](const QImage& s) { return faceShare(s, at, notice) > 0.97; }, 20s);
+        save(shot, shotName(QStringLiteral("notice")));
+        ASSERT_GT(faceShare(shot, at, notice), 0.97) << "the notice is not centred in the table";
+
+        // While it shows, "Start" beside it deals nothing.
+        desktop->click(onScreen(layout.start).center());
+        EXPECT_FALSE(pollUntil(
+            [&] {
+                return startShare(desktop->screenshot(), QStringLiteral("Start"), 16751001) < 0.5;
+            },
+            2s))
+            << "the table took a click beside the notice";
+
+        clickUntil(at + QPoint(112 + 56, 144 + 20), [&](const QImage&) {
+            return process->state() == QProcess::NotRunning || process->waitForFinished(100);
+        });
+        ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(10000))
+            << "OK did not end the program";
+        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
+    }
+
+    std::unique_ptr<PlayersDesktop> desktop;
+    std::unique_ptr<Installation> install;
+    QProcess* process = nullptr;
+    QRect table;
+    game::TableLayout layout;
+};
+
+TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    // The table covers the work area (on X11) or the output below the
+    // compositor's bar, laid out to that size: "Start" where the layout
+    // puts it.
+    if (!desktop->wayland()) {
+        const QString window = desktop->x().waitWindow(caption);
+        ASSERT_FALSE(window.isEmpty()) << "no window named " << caption.toStdString();
+        EXPECT_EQ(desktop->x().geometry(window), desktop->area());
+    }
+    if (desktop->barAtTheTop()) {
+        EXPECT_GT(table.top(), desktop->area().top()) << "the table lies under the bar";
+    } else {
+        EXPECT_EQ(table.top(), desktop->area().top()) << "the table does not start at the top";
+    }
+    EXPECT_GT(startShare(shotWhen(
+                             [&](const QImage& s) {
+                                 return startShare(s, QStringLiteral("Start"), 16751001) > 0.97;
+                             },
+                             10s),
+                         QStringLiteral("Start"), 16751001),
+              0.97)
+        << "\"Start\" is not whole where the table's size puts it";
+
+    // The deal, then a click on the empty waste place turns the stock's
+    // top card onto it.
+    clickUntil(onScreen(layout.start).center(), [&](const QImage& s) {
+        return startShare(s, QStringLiteral("Start"), 16751001) < 0.5;
+    });
+    const QRect score = QRect(40, 140, 400, 60).translated(table.topLeft());
+    ASSERT_TRUE(pollUntil(
+        [&] { return countColour(desktop->screenshot(), score, qRgb(0xFF, 0xFF, 0x00)) > 100; },
+        30s, 200ms))
+        << "the deal did not end";
+    const QRect waste(onScreen(layout.stelle2), QSize(layout.geo.breitf, layout.geo.hochf));
+    const QImage empty = desktop->screenshot().copy(waste);
+    const auto changed = [&](const QImage& s) {
+        const QImage now = s.copy(waste);
+        int n = 0;
+        for (int y = 0; y < now.height(); ++y) {
+            for (int x = 0; x < now.width(); ++x) {
+                n += now.pixel(x, y) != empty.pixel(x, y);
+            }
+        }
+        return n;
+    };
+    const int cardArea = waste.width() * waste.height();
+    const QImage turned =
+        clickUntil(waste.center(), [&](const QImage& s) { return changed(s) > cardArea * 9 / 10; });
+    save(turned, shotName(QStringLiteral("turned")));
+    EXPECT_GT(changed(turned), cardArea * 9 / 10) << "the click on the waste place turned no card";
+
+    // The rest of the stock by the arrow; a game without a removal ends
+    // when it is used up.
+    const QRect board = onScreen(layout.brett);
+    const QImage over = startButtonFace(QStringLiteral("Spiel-Ende"), 15357000);
+    const QPoint startAt = onScreen(layout.start).topLeft();
+    bool ended = false;
+    QImage last = turned;
+    for (int click = 0; click < 60 && !ended; ++click) {
+        const QImage before = last.copy(board);
+        // Alternate sides, so two clicks never make a double click.
+        desktop->click(onScreen(layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
+        // A click while the last turn still slides is ignored: wait for this
+        // one to show before the next.
+        last = shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
+        ended = faceShare(last, startAt, over) > 0.97;
+    }
+    ASSERT_TRUE(ended) << "the game did not end";
+
+    // The list stands centred over the table, whole and in front of it.
+    std::optional<QRect> list;
+    const QImage shown = shotWhen(
+        [&](const QImage& s) {
+            list = findList(s);
+            return list.has_value();
+        },
+        10s);
+    save(shown, shotName(QStringLiteral("list")));
+    ASSERT_TRUE(list.has_value()) << "no high-score list in sight";
+    EXPECT_EQ(list->topLeft(), QPoint(table.x() + (table.width() - list->width()) / 2,
+                                      table.y() + (table.height() - list->height()) / 2))
+        << "the list of " << list->width() << "x" << list->height() << " stands at " << list->x()
+        << "," << list->y() << " over the table at " << table.x() << "," << table.y() << " "
+        << table.width() << "x" << table.height();
+    if (!desktop->wayland()) {
+        const auto ids = desktop->x().windows(QStringLiteral("Form3"));
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_EQ(desktop->x().geometry(ids.front()), *list);
+    }
+    const QRect title(list->x(), list->y(), list->width(), 85);
+    const QRect panel = list->adjusted(50, 85, -70, -95);
+    const QRect schliessen(list->x() + (list->width() - 140) / 2, list->bottom() + 1 - 72, 140, 50);
+    EXPECT_GT(countColour(shown, title, qRgb(0xFF, 0xFF, 0x00)), 100) << "no title";
+    EXPECT_GT(countColour(shown, panel, qRgb(0x90, 0x90, 0xFF)), 500) << "no rows";
+    EXPECT_GT(countColour(shown, schliessen, qRgb(0xFE, 0xFF, 0xFF)), 30) << "no \"Schließen\"";
+
+    // Its button closes it.
+    EXPECT_FALSE(findList(clickUntil(schliessen.center(),
+                                     [](const QImage& s) { return !findList(s).has_value(); }))
+                     .has_value())
+        << "the list stays";
+
+    // The sound switch, then the end of the session: the switch is in the
+    // file, written as the program ended.
+    const QRect lsp = onScreen(layout.lsp);
+    const QImage silent = desktop->screenshot().copy(lsp);
+    EXPECT_NE(
+        clickUntil(lsp.center(), [&](const QImage& s) { return s.copy(lsp) != silent; }).copy(lsp),
+        silent)
+        << "the sound switch did not switch";
+    ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
+    ASSERT_TRUE(process->waitForFinished(10000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    const QByteArray ini = install->settings();
+    EXPECT_TRUE(ini.contains("PRZ=1.5") && ini.contains("Ton=1")) << ini.constData();
+
+    // On Wayland, where a window of its own may stand in a corner (mutter's
+    // do), the notice stands centred in the table, and the table takes no
+    // input beside it. On the same desktop, without the card library.
+    if (desktop->wayland()) {
+        ASSERT_NO_FATAL_FAILURE(launch({.cardLibrary = false, .settings = quietSettings}));
+        expectNoticeCentredAndOkEnding();
+    }
+}
+
+// More checks on these desktops (minimising, a second start) go here as
+// further TEST_Ps of this suite: each gets a desktop of its own.
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OnPlayersDesktops,
+                         testing::ValuesIn(allDesktops(), allDesktops() + desktopCount),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
