@@ -75,13 +75,20 @@ format_check() {
     fi
 }
 
-# unit_tests DIR TIMEOUT / e2e_tests DIR TIMEOUT. The monkey (label soak)
-# runs only on the sanitizer build.
+# unit_tests DIR TIMEOUT / e2e_tests DIR TIMEOUT / sound_tests DIR TIMEOUT.
+# The monkey (label soak) runs only on the sanitizer build. The sound tests
+# record a real sound server against the clock: they run on their own, while
+# nothing else of the test command runs.
+sound='^Sound'
 unit_tests() {
     ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE 'e2e|soak'
 }
 e2e_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$e2e_jobs" --timeout "$2" -L e2e
+    ctest --test-dir "$1" --output-on-failure --parallel "$e2e_jobs" --timeout "$2" -L e2e \
+        -E "$sound"
+}
+sound_tests() {
+    ctest --test-dir "$1" --output-on-failure --timeout "$2" -L e2e -R "$sound"
 }
 
 # Every benchmark once, briefly, so that none of them rots.
@@ -134,6 +141,7 @@ step "release end-to-end tests" e2e_tests build 600
 step "benchmarks" benchmarks
 [ -n "${background_pids[fuzzing]:-}" ] && finish fuzzing
 finish "sanitizer build"
+step "release sound tests" sound_tests build 600
 
 # Leak checking on, and the rest the sanitizer build's tests need.
 source "$root/scripts/sanitizer-env.sh"
@@ -143,4 +151,5 @@ background monkey ctest --test-dir build-asan --output-on-failure -L soak
 step "sanitizer unit and widget tests" unit_tests build-asan 900
 step "sanitizer end-to-end tests" e2e_tests build-asan 900
 finish monkey
+step "sanitizer sound tests" sound_tests build-asan 900
 echo "== all: $((SECONDS - started)) s"
