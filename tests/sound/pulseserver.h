@@ -31,6 +31,14 @@ namespace pulsetest {
 constexpr int sinkRate = 16000; // mono, 16 bit
 inline const QString sinkName = QStringLiteral("vorlo_test");
 
+// A folder for a server's socket, from a name: a socket's path must fit in
+// 108 bytes, so a long TMPDIR gives way to /tmp.
+inline QString socketFolderTemplate(QStringView name) {
+    const QString temp = QDir::tempPath();
+    return (temp.size() > 60 ? QStringLiteral("/tmp") : temp) + QLatin1Char('/') + name.toString() +
+           QStringLiteral("-XXXXXX");
+}
+
 class Server {
 public:
     // Starts the server; on failure, why() says what went wrong.
@@ -117,15 +125,7 @@ public:
     QString why() const { return why_; }
 
 private:
-    // A socket's path must fit in 108 bytes, so a long TMPDIR gives way to
-    // /tmp.
-    static QString folderTemplate() {
-        const QString name = QStringLiteral("/vorlo-pulse-XXXXXX");
-        const QString temp = QDir::tempPath();
-        return (temp.size() > 60 ? QStringLiteral("/tmp") : temp) + name;
-    }
-
-    QTemporaryDir dir_{folderTemplate()};
+    QTemporaryDir dir_{socketFolderTemplate(u"vorlo-pulse")};
     QProcess process_;
     QString socket_;
     QString why_;
@@ -240,13 +240,7 @@ public:
     QString why() const { return why_; }
 
 private:
-    static QString folderTemplate() {
-        const QString name = QStringLiteral("/vorlo-pipewire-XXXXXX");
-        const QString temp = QDir::tempPath();
-        return (temp.size() > 60 ? QStringLiteral("/tmp") : temp) + name;
-    }
-
-    QTemporaryDir dir_{folderTemplate()};
+    QTemporaryDir dir_{socketFolderTemplate(u"vorlo-pipewire")};
     QProcess process_;
     QString socket_;
     QString why_;
