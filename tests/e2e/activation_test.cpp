@@ -286,19 +286,8 @@ private:
 // One GetImage of the X server's root, where the nested compositor draws,
 // or of a part of it.
 QImage rootImage(const XServer& x, QRect part = {}) {
-    QStringList args{QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
-                     QStringLiteral("-display"), x.display()};
-    if (!part.isEmpty()) {
-        args << QStringLiteral("-crop")
-             << QStringLiteral("%1x%2+%3+%4")
-                    .arg(part.width())
-                    .arg(part.height())
-                    .arg(part.x())
-                    .arg(part.y())
-             << QStringLiteral("+repage");
-    }
-    const auto png = x.tool(QStringLiteral("import"), args << QStringLiteral("png:-"));
-    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+    const QImage root = x.screenshot();
+    return part.isEmpty() ? root : root.copy(part);
 }
 
 // Share of the pixels of the picture that have this colour.

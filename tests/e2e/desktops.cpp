@@ -361,15 +361,7 @@ QProcessEnvironment PlayersDesktop::clientEnvironment() const {
 }
 
 QImage PlayersDesktop::screenshot() const {
-    const auto shot =
-        x_->tool(QStringLiteral("import"),
-                 {QStringLiteral("-silent"), QStringLiteral("-display"), x_->display(),
-                  QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("ppm:-")},
-                 20s);
-    if (!shot) {
-        return {};
-    }
-    return QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32);
+    return x_->screenshot();
 }
 
 void PlayersDesktop::click(QPoint at) const {

@@ -280,6 +280,14 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
         // A click while the last turn still slides is ignored: wait for this
         // one to show before the next.
         last = shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
+        QImage sliding;
+        last = shotWhen(
+            [&](const QImage& s) {
+                const bool rests = s.copy(board) == sliding;
+                sliding = s.copy(board);
+                return rests;
+            },
+            5s);
         ended = faceShare(last, startAt, over) > 0.97;
     }
     ASSERT_TRUE(ended) << "the game did not end";
