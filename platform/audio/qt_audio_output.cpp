@@ -42,11 +42,12 @@ public:
     // reports it leaves out the sink's latency.)
     qint64 bytesQueued() const override { return size() - bytesFree(); }
 
-    // The stream asks the server to fit its sink's latency and the buffer
-    // together into the buffer's length (PulseAudio's adjusted latency,
-    // which PipeWire's PulseAudio server follows), so what the server has
-    // taken is heard within that length; bufferSize() is the length the
-    // server granted.
+    // Qt's stream asks the server to adjust its latency: the sink's latency
+    // and the stream's buffer together make up the length asked for, the
+    // sink taking at most half of it (on PulseAudio and on PipeWire's
+    // PulseAudio server alike: 10 ms of sink behind a buffer of 30 ms for
+    // the 40 ms asked). So the server plays what it has taken within the
+    // buffer's length, which bufferSize() gives once the stream runs.
     std::chrono::microseconds latency() const override {
         return std::chrono::microseconds(sink_->format().durationForBytes(size()));
     }
