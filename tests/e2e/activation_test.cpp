@@ -9,6 +9,7 @@
 #include "game/layout.h"
 #include "resources/resources.h"
 #include "tests/e2e/button_faces.h"
+#include "tests/e2e/desktops.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -456,43 +457,6 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderEachManager,
                          });
 
 // --- Wayland ------------------------------------------------------------------
-
-// The token client: a fullscreen magenta surface that hands out a token for
-// a click on it. Its standard input stays open as long as it should live.
-class TokenClient {
-public:
-    explicit TokenClient(const QString& socket) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
-        env.remove(QStringLiteral("DISPLAY"));
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(VORLO_TOKEN_CLIENT), {});
-    }
-    ~TokenClient() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    TokenClient(const TokenClient&) = delete;
-    TokenClient& operator=(const TokenClient&) = delete;
-
-    // The next line it prints within the limit, or empty.
-    QByteArray line(std::chrono::milliseconds limit) {
-        pollUntil(
-            [&] {
-                process_.waitForReadyRead(50);
-                return process_.canReadLine() || process_.state() == QProcess::NotRunning;
-            },
-            limit, 0ms);
-        return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
-    }
-
-private:
-    QProcess process_;
-};
 
 class OnMutterWayland : public testing::Test {
 protected:

@@ -160,9 +160,22 @@ void XServer::focus(const QString& window) const {
          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
 }
 
+// Not xdotool's --sync: it waits for the pointer to leave where it was, for
+// ever when it is at the target already.
 void XServer::move(QPoint at) const {
-    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                     QString::number(at.x()), QString::number(at.y())});
+    tool(QStringLiteral("xdotool"),
+         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    pollUntil([&] { return pointer() == at; }, 5s, 10ms);
+}
+
+std::optional<QPoint> XServer::pointer() const {
+    static const QRegularExpression where(QStringLiteral("^x:(-?\\d+) y:(-?\\d+) "));
+    const auto out = tool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+    const auto m = out ? where.match(QString::fromLatin1(*out)) : QRegularExpressionMatch();
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
 void XServer::click(QPoint at, int button) const {
