@@ -90,6 +90,12 @@ e2e_tests() {
 sound_tests() {
     ctest --test-dir "$1" --output-on-failure --timeout "$2" -L e2e -R "$sound"
 }
+# ctest lists a build's GoogleTest cases when it first reads its test files,
+# and writes each list as it goes: two runs that start together in one build
+# folder can read each other's half-written list. One run lists them first.
+list_tests() {
+    ctest --test-dir "$1" --show-only >/dev/null
+}
 
 # Every benchmark once, briefly, so that none of them rots.
 benchmarks() {
@@ -139,6 +145,7 @@ else
 fi
 background "sanitizer build" nice -n 19 scripts/build.sh build-asan \
     -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF "$unity"
+list_tests build
 step "release unit and widget tests" unit_tests build 600
 step "release end-to-end tests" e2e_tests build 600
 step "benchmarks" benchmarks
@@ -148,6 +155,7 @@ step "release sound tests" sound_tests build 600
 
 # Leak checking on, and the rest the sanitizer build's tests need.
 source "$root/scripts/sanitizer-env.sh"
+list_tests build-asan
 # Three minutes of random real input on the real window, with a fixed seed,
 # beside the sanitizer build's other tests.
 background monkey ctest --test-dir build-asan --output-on-failure -L soak
