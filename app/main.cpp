@@ -45,6 +45,18 @@ void fitTableToScreen(float faktor, const game::TableParts& parts) {
     plat::setTableShrink(game::shrinkFor(work.width(), work.height(), faktor, parts));
 }
 
+// Whether the table is most likely shown at scale 1: a screen of the
+// desktop scale 1 whose work area holds the table laid out from parts of
+// their usual sizes. Only a guess, as the parts are not measured yet.
+bool scaleOneLikely(float faktor) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || screen->devicePixelRatio() != 1.0) {
+        return false;
+    }
+    const QRect work = screen->availableGeometry();
+    return game::shrinkFor(work.width(), work.height(), faktor) == 1.0;
+}
+
 // The notice dialog and the high-score window are hidden until they are
 // needed, and most runs never show the notice; each is built at its first
 // use. They still go in the reverse order of their creation, after the
@@ -185,12 +197,25 @@ int main(int argc, char** argv) {
     // What the first frame needs and the window system does not: started
     // now, it is ready by the time the window is built.
     plat::FontsAhead fonts(table::TForm1::fontFamilies());
-    table::CardLibrary::loadAhead(table::cardLibraryPath());
+    plat::connectSessionBusAhead();
     // The pictures are read for the scale the table is shown at, known once
-    // its parts are measured and fitted to the screen.
+    // its parts are measured (which waits for the fonts) and fitted to the
+    // screen. Where that scale is most likely 1 they are read meanwhile, and
+    // dropped should it turn out otherwise.
+    const bool guessedScaleOne = scaleOneLikely(faktor);
+    if (guessedScaleOne) {
+        table::TForm1::readPicturesAhead(1.0);
+    }
     const game::TableParts parts = table::TForm1::measuredParts();
+    // Loaded once the fonts are in: its drawing on every worker would slow
+    // theirs, which the first frame waits for sooner.
+    table::CardLibrary::loadAhead(table::cardLibraryPath());
     fitTableToScreen(faktor, parts);
-    table::TForm1::readPicturesAhead(plat::startScale());
+    if (plat::startScale() == 1.0) {
+        table::TForm1::readPicturesAhead(1.0);
+    } else if (guessedScaleOne) {
+        res::dropReadAhead();
+    }
     plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
     plat::SoundPlayer player;

@@ -1,5 +1,6 @@
 #include "platform/warmup.h"
 
+#include <QDBusConnection>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -24,6 +25,10 @@ FontsAhead::FontsAhead(const QStringList& families)
 
 FontsAhead::~FontsAhead() {
     fonts_.wait();
+}
+
+void connectSessionBusAhead() {
+    Workers::shared().start([] { (void)QDBusConnection::sessionBus(); });
 }
 
 void letIdleWorkersEnd() {

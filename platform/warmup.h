@@ -26,6 +26,13 @@ private:
     Background<bool> fonts_;
 };
 
+// Connects to the session bus on a worker thread. Qt's accessibility bridge
+// connects there as the first window is shown, and the GUI thread waits for
+// that connection, which, where no bus address is given, includes starting
+// the bus (autolaunch). Started early, that wait overlaps the start-up. Does
+// not wait for the connection when it goes.
+void connectSessionBusAhead();
+
 // The worker threads serve the start-up: once idle for workerIdleLimit ms
 // they end, and what each kept for itself (its stack, its font caches) goes
 // with it. They share a few of the allocator's arenas instead of keeping one

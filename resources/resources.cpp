@@ -97,6 +97,18 @@ void readAhead(std::initializer_list<QStringView> names) {
     }
 }
 
+void dropReadAhead() {
+    std::map<const PictureEntry*, plat::Background<QImage>> dropped;
+    {
+        const std::lock_guard lock(aheadMutex);
+        dropped.swap(readingAhead());
+    }
+    // Outside the lock: a read that has begun is waited for.
+    for (const auto& [entry, ahead] : dropped) {
+        ahead.wait();
+    }
+}
+
 QImage bitmap(QStringView name) {
     ensureRegistered();
     const PictureEntry* entry = find(pictureTable, name);

@@ -13,10 +13,11 @@
 // and the game's distance and ratio to the floor.
 //
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
-//                 [--game FOLDER] [--floor PROGRAM]
+//                 [--game FOLDER]... [--floor PROGRAM]
 //
 // FOLDER holds Vorlo, libSkalo.so and libvorlo_audio.so (by default the folder of this program),
-// so a build from another revision can be measured the same way.
+// so a build from another revision can be measured the same way. Given more than once, the
+// games take turns with the floor in the same runs, each printed against it.
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
 
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,7 +51,7 @@ struct Options {
     int runs = 11;
     std::vector<QSize> sizes{{1920, 1080}, {3840, 2160}};
     std::vector<bool> sounds{false, true};
-    QString gameFolder;
+    std::vector<QString> gameFolders;
     QString floorProgram;
 };
 
@@ -179,6 +181,14 @@ void findSound(const pulsetest::Recorder& recorder, size_t from, Clock::time_poi
     }
 }
 
+std::vector<std::unique_ptr<QTemporaryDir>> makeGameDirs(size_t count) {
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    for (size_t i = 0; i < count; ++i) {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+    }
+    return dirs;
+}
+
 class Bench {
 public:
     Bench(const Options& o, const XServer& x, QSize size, const pulsetest::Server* pulse)
@@ -188,13 +198,20 @@ public:
         , pulse_(pulse)
         , watch_(x.display()) {}
 
-    bool ok() const { return watch_.ok() && game_.isValid() && runtime_.isValid(); }
+    bool ok() const {
+        return watch_.ok() && runtime_.isValid() &&
+               std::all_of(games_.begin(), games_.end(),
+                           [](const auto& dir) { return dir->isValid(); });
+    }
 
-    std::optional<Sample> run(bool game) {
+    // The floor without a game, else the game of that folder.
+    std::optional<Sample> run(std::optional<size_t> gameIndex) {
+        const bool game = gameIndex.has_value();
+        const QString gameDir = game ? games_[*gameIndex]->path() : QString();
         QProcess p;
         p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(game ? game_.path() : runtime_.path());
-        p.setProgram(game ? installGame() : options_.floorProgram);
+        p.setWorkingDirectory(game ? gameDir : runtime_.path());
+        p.setProgram(game ? installGame(*gameIndex) : options_.floorProgram);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         std::optional<pulsetest::Recorder> recorder;
         size_t heardFrom = 0;
@@ -217,7 +234,7 @@ public:
         }
         s.memory = residentMegabytes(p.processId());
         if (game && p.state() != QProcess::NotRunning) {
-            if (const auto second = runToEnd(p.program(), game_.path(), environment(), 10s)) {
+            if (const auto second = runToEnd(p.program(), gameDir, environment(), 10s)) {
                 s.secondWall = second->wall;
                 s.secondCpu = second->cpu;
             }
@@ -247,9 +264,9 @@ private:
     }
 
     // A fresh copy of the game beside its card library, with its settings.
-    QString installGame() {
-        const QDir from(options_.gameFolder);
-        const QDir to(game_.path());
+    QString installGame(size_t index) {
+        const QDir from(options_.gameFolders[index]);
+        const QDir to(games_[index]->path());
         for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
             if (!QFile::exists(to.filePath(name))) {
                 QFile::copy(from.filePath(name), to.filePath(name));
@@ -282,7 +299,7 @@ private:
     QSize size_;
     const pulsetest::Server* pulse_;
     XWatch watch_;
-    QTemporaryDir game_;
+    std::vector<std::unique_ptr<QTemporaryDir>> games_ = makeGameDirs(options_.gameFolders.size());
     QTemporaryDir runtime_;
 };
 
@@ -362,7 +379,7 @@ void print(QSize size, bool sound, const Row& floor, const Row& game) {
 std::optional<Options> parse(const QStringList& args) {
     Options o;
     const QString here = QCoreApplication::applicationDirPath();
-    o.gameFolder = here;
+    bool ownGame = true;
     o.floorProgram = QDir(here).filePath(u"vorlo_floor"_qs);
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         const QString& key = args[i];
@@ -383,7 +400,8 @@ std::optional<Options> parse(const QStringList& args) {
                 o.sounds.push_back(s == u"on");
             }
         } else if (key == u"--game") {
-            o.gameFolder = value;
+            o.gameFolders.push_back(value);
+            ownGame = false;
         } else if (key == u"--floor") {
             o.floorProgram = value;
         } else {
@@ -392,6 +410,9 @@ std::optional<Options> parse(const QStringList& args) {
     }
     if (args.size() % 2 == 0) {
         return std::nullopt;
+    }
+    if (ownGame) {
+        o.gameFolders.push_back(here);
     }
     return o;
 }
@@ -403,7 +424,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse(app.arguments());
     if (!options) {
         std::fprintf(stderr, "usage: vorlo_startup [--runs N] [--sizes WxH,...] [--sound off,on]"
-                             " [--game FOLDER] [--floor PROGRAM]\n");
+                             " [--game FOLDER]... [--floor PROGRAM]\n");
         return 2;
     }
     std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians\n");
@@ -431,16 +452,27 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot watch the X server\n");
                 return 1;
             }
-            std::vector<Sample> floor, game;
-            // In turn, so a slow moment of the machine hits both alike.
+            const size_t games = options->gameFolders.size();
+            std::vector<Sample> floor;
+            std::vector<std::vector<Sample>> game(games);
+            // In turn, so a slow moment of the machine hits all alike.
             for (int i = 0; i < options->runs; ++i) {
-                for (const bool isGame : {false, true}) {
-                    if (auto s = bench.run(isGame)) {
-                        (isGame ? game : floor).push_back(*s);
+                if (auto s = bench.run(std::nullopt)) {
+                    floor.push_back(*s);
+                }
+                for (size_t g = 0; g < games; ++g) {
+                    if (auto s = bench.run(g)) {
+                        game[g].push_back(*s);
                     }
                 }
             }
-            print(size, sound, summarise(floor), summarise(game));
+            const Row floorRow = summarise(floor);
+            for (size_t g = 0; g < games; ++g) {
+                if (games > 1) {
+                    std::printf("game %zu: %s\n", g + 1, qPrintable(options->gameFolders[g]));
+                }
+                print(size, sound, floorRow, summarise(game[g]));
+            }
         }
     }
     return 0;
