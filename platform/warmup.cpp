@@ -34,6 +34,7 @@ void connectSessionBusAhead() {
 void letIdleWorkersEnd() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, allocatorArenas);
+    mallopt(M_TRIM_THRESHOLD, allocatorTrimBytes);
 #endif
     Workers::shared().setIdleLimit(std::chrono::milliseconds(workerIdleLimit));
     QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);

@@ -36,10 +36,14 @@ void connectSessionBusAhead();
 // The worker threads serve the start-up: once idle for workerIdleLimit ms
 // they end, and what each kept for itself (its stack, its font caches) goes
 // with it. They share a few of the allocator's arenas instead of keeping one
-// each, whose unused remains would stay with the process. Call it before any
+// each, whose unused remains would stay with the process; and what is freed
+// at the end of an arena goes back beyond allocatorTrimBytes, where the
+// allocator would otherwise keep up to twice the largest block it ever
+// mapped (a full-screen picture) at the end of each. Call it before any
 // other thread starts.
 inline constexpr int workerIdleLimit = 500;
 inline constexpr int allocatorArenas = 4;
+inline constexpr int allocatorTrimBytes = 128 * 1024;
 void letIdleWorkersEnd();
 
 // Hands memory that the start-up has freed back to the system; called once
