@@ -1,14 +1,12 @@
 #include "platform/instance.h"
 
 #include "platform/activation.h"
+#include "platform/handover.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -21,28 +19,6 @@
 namespace plat {
 namespace {
 
-const QString waylandScopePrefix = QStringLiteral("wl-");
-
-// A real folder (no link) owned by this user that nobody else may enter.
-bool isPrivateFolder(const QByteArray& path) {
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0) {
-        return false;
-    }
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
-}
-
-QString runtimeFolder() {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (isPrivateFolder(xdg)) {
-        return QString::fromLocal8Bit(xdg);
-    }
-    const QByteArray own =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/vorlo-%1").arg(::geteuid()));
-    ::mkdir(own.constData(), 0700);
-    return isPrivateFolder(own) ? QString::fromLocal8Bit(own) : QString();
-}
-
 // Whether the open file fd is still the one at path.
 bool stillNamed(int fd, const QByteArray& path) {
     struct stat held {};
@@ -51,22 +27,13 @@ bool stillNamed(int fd, const QByteArray& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-QString fileSafe(const QString& s) {
-    QString out = s;
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
-    out.replace(unsafe, QStringLiteral("_"));
-    return out;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, const QString& scope, QObject* parent)
-    : QObject(parent) {
-    const QString folder = runtimeFolder();
-    if (!folder.isEmpty()) {
-        base_ = folder + QLatin1Char('/') + fileSafe(name) + QLatin1Char('-') + fileSafe(scope);
-    }
-}
+    : QObject(parent)
+    , base_(QFile::decodeName(
+          handover::guardBase(name.toLocal8Bit().toStdString(), scope.toLocal8Bit().toStdString())
+              .c_str())) {}
 
 SingleInstance::~SingleInstance() {
     if (server_ != nullptr) {
@@ -87,41 +54,16 @@ QString SingleInstance::currentDisplayScope() {
 }
 
 std::optional<QString> SingleInstance::displayScopeAhead() {
-    const QString platforms = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
-    if (!platforms.isEmpty()) {
-        if (platforms.contains(QLatin1String("wayland"))) {
-            return std::nullopt; // Qt falls back to the next one if it fails
-        }
-        return scopeOf(false);
-    }
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-        qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland")) {
-        return std::nullopt;
-    }
-    return scopeOf(false);
+    const std::optional<std::string> scope = handover::displayScopeAhead();
+    return scope ? std::optional(QString::fromLocal8Bit(*scope)) : std::nullopt;
 }
 
 QString SingleInstance::scopeOf(bool onWayland) {
-    if (onWayland) {
-        const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-        return waylandScopePrefix + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
-    }
-    QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-    if (!display.isEmpty()) {
-        // ":0" and ":0.0" are the same desktop.
-        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
-        if (colon >= 0 && dot > colon) {
-            display.truncate(dot);
-        }
-        return QStringLiteral("x11") + display;
-    }
-    const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-    return wayland.isEmpty() ? QString() : waylandScopePrefix + wayland;
+    return QString::fromLocal8Bit(handover::scopeOf(onWayland));
 }
 
 bool SingleInstance::isWaylandScope(const QString& scope) {
-    return scope.startsWith(waylandScopePrefix);
+    return handover::isWaylandScope(scope.toStdString());
 }
 
 bool SingleInstance::acquire() {
@@ -201,25 +143,9 @@ QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
     if (base_.isEmpty()) {
         return {};
     }
-    QElapsedTimer clock;
-    clock.start();
-    const auto left = [&] { return std::max(0, timeoutMs - int(clock.elapsed())); };
-    QLocalSocket socket;
-    socket.setReadBufferSize(64); // a reply is one short word
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(left())) {
-        return {};
-    }
-    socket.write(line);
-    if (!socket.waitForBytesWritten(left())) {
-        return {};
-    }
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(left())) {
-            return {};
-        }
-    }
-    return QString::fromLatin1(socket.readLine().trimmed());
+    const std::optional<std::string> reply = handover::request(
+        QFile::encodeName(socketPath()).toStdString(), line.toStdString(), timeoutMs);
+    return reply ? QString::fromLatin1(*reply) : QString();
 }
 
 SingleInstance::Remote SingleInstance::askState(int timeoutMs) {
@@ -240,10 +166,10 @@ bool SingleInstance::askRaise(const QByteArray& token, int timeoutMs) {
 }
 
 QByteArray requestLine(const InstanceRequest& request) {
-    if (request.kind == InstanceRequest::Kind::state) {
-        return "state\n";
-    }
-    return request.token.isEmpty() ? QByteArray("raise\n") : "raise " + request.token + '\n';
+    const std::string line = request.kind == InstanceRequest::Kind::state
+                                 ? handover::stateLine()
+                                 : handover::raiseLine(request.token.toStdString());
+    return QByteArray::fromStdString(line);
 }
 
 std::optional<InstanceRequest> parseRequest(QByteArrayView line) {

@@ -15,9 +15,10 @@
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
 //                 [--game FOLDER]... [--floor PROGRAM]
 //
-// FOLDER holds Vorlo, libSkalo.so and libvorlo_audio.so (by default the folder of this program),
-// so a build from another revision can be measured the same way. Given more than once, the
-// games take turns with the floor in the same runs, each printed against it.
+// FOLDER holds Vorlo, libvorlo_program.so, libSkalo.so and libvorlo_audio.so (by default the
+// folder of this program), so a build from another revision can be measured the same way.
+// Given more than once, the games take turns with the floor in the same runs, each printed
+// against it.
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
 
@@ -267,8 +268,10 @@ private:
     QString installGame(size_t index) {
         const QDir from(options_.gameFolders[index]);
         const QDir to(games_[index]->path());
-        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
-            if (!QFile::exists(to.filePath(name))) {
+        // The program module only where the build has one.
+        for (const QString& name :
+             {u"Vorlo"_qs, u"libvorlo_program.so"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
+            if (!QFile::exists(to.filePath(name)) && QFile::exists(from.filePath(name))) {
                 QFile::copy(from.filePath(name), to.filePath(name));
             }
         }
