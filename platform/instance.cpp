@@ -5,15 +5,19 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace plat {
@@ -29,6 +33,65 @@ bool stillNamed(int fd, const QByteArray& path) {
 
 } // namespace
 
+// What a peer sends is read in bounded pieces and kept only up to the
+// longest request; each request is answered as it arrives.
+class SingleInstance::Peer : public QObject {
+public:
+    Peer(int fd, SingleInstance* guard)
+        : QObject(guard)
+        , fd_(fd)
+        , guard_(guard)
+        , readable_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
+        connect(readable_, &QSocketNotifier::activated, this, [this] { read(); });
+    }
+    ~Peer() override { ::close(fd_); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+private:
+    void read() {
+        // Not again while a request is answered, which may handle events.
+        readable_->setEnabled(false);
+        char piece[4 * maxRequestLine];
+        const ssize_t n = ::recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            end();
+            return;
+        }
+        if (n > 0) {
+            pending_.append(piece, n);
+        }
+        for (qsizetype at = pending_.indexOf('\n'); at >= 0; at = pending_.indexOf('\n')) {
+            const auto request = parseRequest(QByteArrayView(pending_).first(at));
+            pending_.remove(0, at + 1);
+            if (request && !send(guard_->reply(*request))) {
+                end();
+                return;
+            }
+        }
+        if (pending_.size() >= maxRequestLine) {
+            end();
+            return;
+        }
+        readable_->setEnabled(true);
+    }
+    // A reply is a few bytes; a peer whose side is so full that they do not
+    // fit reads none of them.
+    bool send(const QByteArray& reply) const {
+        return ::send(fd_, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+               ssize_t(reply.size());
+    }
+    void end() {
+        readable_->setEnabled(false);
+        deleteLater();
+    }
+
+    const int fd_;
+    SingleInstance* const guard_;
+    QSocketNotifier* const readable_;
+    QByteArray pending_;
+};
+
 SingleInstance::SingleInstance(const QString& name, const QString& scope, QObject* parent)
     : QObject(parent)
     , base_(QFile::decodeName(
@@ -36,8 +99,10 @@ SingleInstance::SingleInstance(const QString& name, const QString& scope, QObjec
               .c_str())) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_ != nullptr) {
-        server_->close(); // removes the socket file
+    if (serverFd_ >= 0) {
+        delete accepting_;
+        ::close(serverFd_);
+        ::unlink(QFile::encodeName(socketPath()).constData());
     }
     if (lockFd_ >= 0) {
         // Removed while still locked, so a later start never takes a lock
@@ -97,35 +162,38 @@ bool SingleInstance::listen(std::function<bool()> isIconic, Raise raise) {
     }
     isIconic_ = std::move(isIconic);
     raise_ = std::move(raise);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
     // We hold the lock, so a socket file left here belongs to a dead game.
-    QLocalServer::removeServer(socketPath());
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
-    return server_->listen(socketPath());
+    ::unlink(path.constData());
+    // Only this user may connect; the folder lets nobody else in anyway.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    serverFd_ = fd;
+    accepting_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::acceptPeers);
+    return true;
 }
 
-void SingleInstance::answer() {
-    while (QLocalSocket* peer = server_->nextPendingConnection()) {
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        // What a peer sends is read in bounded pieces and kept only up to
-        // the longest request.
-        peer->setReadBufferSize(4 * maxRequestLine);
-        auto pending = std::make_shared<QByteArray>();
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer, pending] {
-            *pending += peer->readAll();
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-                const auto request = parseRequest(QByteArrayView(*pending).first(end));
-                pending->remove(0, end + 1);
-                if (request) {
-                    peer->write(reply(*request));
-                    peer->flush();
-                }
-            }
-            if (pending->size() >= maxRequestLine) {
-                peer->abort();
-            }
-        });
+void SingleInstance::acceptPeers() {
+    for (;;) {
+        const int peer = ::accept4(serverFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (peer < 0) {
+            return; // none waiting, or one that went before it was taken
+        }
+        new Peer(peer, this);
     }
 }
 
