@@ -306,10 +306,8 @@ plat::Element* TForm1::createStored(const StoredElement& s) {
         return this->*s.button = b;
     }
     if (s.label != nullptr) {
-        auto* l = new plat::LabelElement(this);
-        l->setLabelFont(arial(s));
+        auto* l = new plat::LabelElement(this, arial(s), QString::fromUtf16(s.text));
         l->setColour(s.colour);
-        l->setCaption(QString::fromUtf16(s.text));
         return this->*s.label = l;
     }
     auto* e = new plat::ImageElement(this);
