@@ -177,6 +177,11 @@ int vorlo_program_main(int argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::nameWindowClassInstance("vorlo");
     plat::letIdleWorkersEnd();
+    if (scopeAhead) {
+        // This start holds the guard: the font configuration loads while the
+        // application object is made.
+        plat::loadFontConfigurationAhead();
+    }
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));

@@ -7,6 +7,11 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <mutex>
+
+#if defined(VORLO_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -14,8 +19,36 @@
 
 namespace plat {
 
+namespace {
+
+std::mutex configurationMutex;
+Background<bool> configuration; // loading the font configuration, if started
+
+void waitForFontConfiguration() {
+    Background<bool> loading;
+    {
+        const std::lock_guard lock(configurationMutex);
+        loading = configuration;
+    }
+    if (loading.valid()) {
+        (void)loading.get();
+    }
+}
+
+} // namespace
+
+void loadFontConfigurationAhead() {
+#if defined(VORLO_FONTCONFIG)
+    const std::lock_guard lock(configurationMutex);
+    if (!configuration.valid()) {
+        configuration = Background<bool>([] { return FcInit() == FcTrue; });
+    }
+#endif
+}
+
 FontsAhead::FontsAhead(const QStringList& families)
     : fonts_([families] {
+        waitForFontConfiguration();
         (void)QFontDatabase::families();
         for (const QString& family : families) {
             (void)QFontInfo(QFont(family)).family();

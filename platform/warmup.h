@@ -9,12 +9,20 @@
 
 namespace plat {
 
+// Loads the system's font configuration (fontconfig's, parsing its files
+// takes most of filling Qt's font database where fonts are few) on a worker
+// thread. It needs no application object, so it loads while that is made;
+// Qt's font database then finds it loaded. Where fontconfig is not Qt's
+// font source it does nothing.
+void loadFontConfigurationAhead();
+
 // Fills Qt's font database (which loads the system's font configuration
-// first) and resolves the families once, on a worker thread, so that the
-// first text the GUI thread measures does not wait for any of it. One job, as
-// two threads loading the configuration at once would each load all of it.
-// Needs the application object. Waits for that work, should it still run,
-// when it goes.
+// first, or waits for loadFontConfigurationAhead to have done so) and
+// resolves the families once, on a worker thread, so that the first text the
+// GUI thread measures does not wait for any of it. One job, as two threads
+// loading the configuration at once would each load all of it. Needs the
+// application object. Waits for that work, should it still run, when it
+// goes.
 class FontsAhead {
 public:
     explicit FontsAhead(const QStringList& families);
