@@ -205,8 +205,9 @@ private:
 } // namespace
 
 // Runs on the player's thread: keeps the output stream fed with the current
-// sound, then with silence until the sound's last byte has left the buffer,
-// and notices the end, a failure and a stall.
+// sound, then with silence until the server has taken the sound's last byte
+// and held it for as long as it holds what it takes, so that it has been
+// heard; and notices the end, a failure and a stall.
 class SoundPlayer::Engine final : public QObject {
 public:
     explicit Engine(std::unique_ptr<PcmOutput> output)
@@ -300,7 +301,8 @@ private:
             return;
         }
         feed();
-        const bool played = endsAt_ >= 0 && written_ - stream_->bytesQueued() >= endsAt_;
+        const bool played =
+            endsAt_ >= 0 && written_ - stream_->bytesQueued() >= endsAt_ + heldByServer();
         // Gives up on a stalled output before a waiting caller would.
         const auto limit =
             std::chrono::duration_cast<std::chrono::milliseconds>(clip_->duration() + syncGrace / 2)
@@ -308,6 +310,15 @@ private:
         if (played || (!loop_ && started_.elapsed() > limit)) {
             end();
         }
+    }
+
+    // What the server holds after taking it, rounded up to whole frames.
+    // (QAudioFormat's own conversion lives in Qt Multimedia, which only the
+    // output module links.)
+    qint64 heldByServer() const {
+        const qint64 usecs = std::max<qint64>(0, stream_->latency().count());
+        const qint64 frames = (usecs * clip_->format.sampleRate() + 999'999) / 1'000'000;
+        return frames * clip_->format.bytesPerFrame();
     }
 
     void feed() {

@@ -41,8 +41,13 @@ public:
     virtual ~PcmStream() = default;
     // Room for more bytes right now.
     virtual qint64 bytesFree() const = 0;
-    // Bytes written but not yet played, as far as the output can tell.
+    // Bytes written that the server has not yet taken, as far as the output
+    // can tell.
     virtual qint64 bytesQueued() const = 0;
+    // How long the server may still hold what it has taken before it is
+    // heard: its own buffer behind the stream. Closing the stream drops that
+    // too, so a sound is over only once it has passed.
+    virtual std::chrono::microseconds latency() const = 0;
     // Takes up to len bytes; returns how many it took.
     virtual qint64 write(const char* data, qint64 len) = 0;
     // True once the device or the server has failed; nothing more plays.

@@ -125,7 +125,10 @@ fuzz() {
 step "format check" format_check
 
 # Release, the build the benchmarks are meant for; the tests run on it too.
-step "release build" scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+# A clean clone builds everything from nothing: in unity batches that takes
+# a fifth less processor time than file by file.
+unity=-DCMAKE_UNITY_BUILD=ON
+step "release build" scripts/build.sh build -DCMAKE_BUILD_TYPE=Release "$unity"
 
 # While the release build's tests run, the fuzzers and the sanitizer build
 # take the processor time they leave; the build yields to the tests.
@@ -135,7 +138,7 @@ else
     skip "clang++ is missing: the fuzz run needs it"
 fi
 background "sanitizer build" nice -n 19 scripts/build.sh build-asan \
-    -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF "$unity"
 step "release unit and widget tests" unit_tests build 600
 step "release end-to-end tests" e2e_tests build 600
 step "benchmarks" benchmarks

@@ -34,18 +34,26 @@ public:
 
     qint64 bytesFree() const override { return std::clamp<qint64>(sink_->bytesFree(), 0, size()); }
 
-    // The later of two ends: what the server has yet to take from the
-    // buffer, and what its own clock says is still to be heard, which also
-    // counts the latency of the device behind it.
-    qint64 bytesQueued() const override {
-        const qint64 heard = sink_->format().bytesForDuration(sink_->processedUSecs());
-        return std::max(size() - bytesFree(), written_ - std::min(heard, written_));
+    // The buffer less its room: the server asks for more only once it has
+    // taken what it asks to replace, so this never counts taken bytes as
+    // still waiting, however late the server runs. (processedUSecs() is no
+    // such measure: between the server's reports it runs on with the wall
+    // clock, ahead of a server that is late, and before a new stream's first
+    // reports it leaves out the sink's latency.)
+    qint64 bytesQueued() const override { return size() - bytesFree(); }
+
+    // Qt's stream asks the server to adjust its latency: the sink's latency
+    // and the stream's buffer together make up the length asked for, the
+    // sink taking at most half of it (on PulseAudio and on PipeWire's
+    // PulseAudio server alike: 10 ms of sink behind a buffer of 30 ms for
+    // the 40 ms asked). So the server plays what it has taken within the
+    // buffer's length, which bufferSize() gives once the stream runs.
+    std::chrono::microseconds latency() const override {
+        return std::chrono::microseconds(sink_->format().durationForBytes(size()));
     }
 
     qint64 write(const char* data, qint64 len) override {
-        const qint64 took = std::max<qint64>(0, io_->write(data, len));
-        written_ += took;
-        return took;
+        return std::max<qint64>(0, io_->write(data, len));
     }
 
     bool failed() const override {
@@ -59,7 +67,6 @@ private:
 
     QAudioSink* sink_;
     QIODevice* io_;
-    qint64 written_ = 0;
 };
 
 class QtPcmOutput final : public PcmOutput {

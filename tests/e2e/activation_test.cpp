@@ -9,6 +9,7 @@
 #include "game/layout.h"
 #include "resources/resources.h"
 #include "tests/e2e/button_faces.h"
+#include "tests/e2e/desktops.h"
 #include "tests/e2e/harness.h"
 
 #include <QDir>
@@ -286,19 +287,8 @@ private:
 // One GetImage of the X server's root, where the nested compositor draws,
 // or of a part of it.
 QImage rootImage(const XServer& x, QRect part = {}) {
-    QStringList args{QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
-                     QStringLiteral("-display"), x.display()};
-    if (!part.isEmpty()) {
-        args << QStringLiteral("-crop")
-             << QStringLiteral("%1x%2+%3+%4")
-                    .arg(part.width())
-                    .arg(part.height())
-                    .arg(part.x())
-                    .arg(part.y())
-             << QStringLiteral("+repage");
-    }
-    const auto png = x.tool(QStringLiteral("import"), args << QStringLiteral("png:-"));
-    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) : QImage();
+    const QImage root = x.screenshot();
+    return part.isEmpty() ? root : root.copy(part);
 }
 
 // Share of the pixels of the picture that have this colour.
@@ -467,43 +457,6 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderEachManager,
                          });
 
 // --- Wayland ------------------------------------------------------------------
-
-// The token client: a fullscreen magenta surface that hands out a token for
-// a click on it. Its standard input stays open as long as it should live.
-class TokenClient {
-public:
-    explicit TokenClient(const QString& socket) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
-        env.remove(QStringLiteral("DISPLAY"));
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(VORLO_TOKEN_CLIENT), {});
-    }
-    ~TokenClient() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    TokenClient(const TokenClient&) = delete;
-    TokenClient& operator=(const TokenClient&) = delete;
-
-    // The next line it prints within the limit, or empty.
-    QByteArray line(std::chrono::milliseconds limit) {
-        pollUntil(
-            [&] {
-                process_.waitForReadyRead(50);
-                return process_.canReadLine() || process_.state() == QProcess::NotRunning;
-            },
-            limit, 0ms);
-        return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
-    }
-
-private:
-    QProcess process_;
-};
 
 class OnMutterWayland : public testing::Test {
 protected:

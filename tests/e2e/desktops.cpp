@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <algorithm>
 
 #include <grp.h>
 #include <signal.h>
@@ -47,6 +52,28 @@ bar {
 }
 )";
 
+// The session bus of the system's own configuration, also on a socket of a
+// known path, so that the test can reach the compositor there.
+constexpr char busConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <include>/usr/share/dbus-1/session.conf</include>
+  <listen>unix:path=%1</listen>
+</busconfig>
+)";
+
+// kwin's script API: each window on a line of its own after the marker,
+// tab-separated, then the marker and "end". print() lands in kwin's log.
+constexpr char kwinQuery[] = R"(var all = workspace.clientList();
+for (var i = 0; i < all.length; ++i) {
+    var w = all[i], g = w.frameGeometry;
+    print("%1\t" + w.caption + "\t" + w.active + "\t" + w.minimized + "\t" +
+          w.demandsAttention + "\t" + g.x + "\t" + g.y + "\t" + g.width + "\t" + g.height);
+}
+print("%1\tend");
+)";
+
 QRect workAreaOf(const XServer& x) {
     const QStringList v = x.property({}, QStringLiteral("_NET_WORKAREA")).split(QLatin1Char(','));
     return v.size() >= 4 ? QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : QRect();
@@ -81,10 +108,11 @@ QStringList missingPrograms(DesktopKind kind) {
         needed << QStringLiteral("dbus-run-session") << QStringLiteral("mutter");
         break;
     case DesktopKind::kwinWayland:
-        needed << QStringLiteral("dbus-run-session") << QStringLiteral("kwin_wayland");
+        needed << QStringLiteral("dbus-run-session") << QStringLiteral("dbus-send")
+               << QStringLiteral("kwin_wayland");
         break;
     case DesktopKind::sway:
-        needed << QStringLiteral("sway") << QStringLiteral("swaybar");
+        needed << QStringLiteral("sway") << QStringLiteral("swaybar") << QStringLiteral("swaymsg");
         break;
     }
     QStringList missing;
@@ -133,6 +161,18 @@ PlayersDesktop::PlayersDesktop(DesktopKind kind, int width, int height)
             why_ = QStringLiteral("kwin_wayland could not be copied");
             return;
         }
+        // Its session bus where the test finds it, to ask kwin's scripting.
+        const QString config = dir_.filePath(QStringLiteral("bus.conf"));
+        const QString busSocket = dir_.filePath(QStringLiteral("bus"));
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QString::fromLatin1(busConfig).arg(busSocket).toUtf8()) < 0) {
+            why_ = QStringLiteral("the session bus's configuration could not be written");
+            return;
+        }
+        f.close();
+        busOptions_ = {QStringLiteral("--config-file=") + config};
+        bus_ = QStringLiteral("unix:path=") + busSocket;
         ready_ = startWayland(copy, {QStringLiteral("--x11-display"), x_->display(),
                                      QStringLiteral("--width"), QString::number(width),
                                      QStringLiteral("--height"), QString::number(height),
@@ -256,7 +296,7 @@ bool PlayersDesktop::startWayland(const QString& program, const QStringList& arg
                QStringLiteral("%1x%2").arg(x_->size().width()).arg(x_->size().height()));
     session_.setProcessEnvironment(env);
     startSession(QStringLiteral("dbus-run-session"),
-                 QStringList{QStringLiteral("--"), program} + args, false);
+                 busOptions_ + QStringList{QStringLiteral("--"), program} + args, false);
     socket_ = dir_.filePath(QStringLiteral("run/") + socketName);
     return why_.isEmpty() && waitForOutputWindow();
 }
@@ -361,15 +401,7 @@ QProcessEnvironment PlayersDesktop::clientEnvironment() const {
 }
 
 QImage PlayersDesktop::screenshot() const {
-    const auto shot =
-        x_->tool(QStringLiteral("import"),
-                 {QStringLiteral("-silent"), QStringLiteral("-display"), x_->display(),
-                  QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("ppm:-")},
-                 20s);
-    if (!shot) {
-        return {};
-    }
-    return QImage::fromData(*shot, "PPM").convertToFormat(QImage::Format_RGB32);
+    return x_->screenshot();
 }
 
 void PlayersDesktop::click(QPoint at) const {
@@ -386,6 +418,194 @@ QString PlayersDesktop::logTail() const {
     }
     const QByteArray all = f.readAll();
     return QString::fromUtf8(all.right(1500));
+}
+
+std::optional<QByteArray> PlayersDesktop::run(const QString& program, const QStringList& args,
+                                              const QProcessEnvironment& env) const {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+std::optional<WindowView> PlayersDesktop::windowView(const QString& caption) const {
+    switch (kind_) {
+    case DesktopKind::kwinWayland:
+        return kwinView(caption);
+    case DesktopKind::sway:
+        return swayView(caption);
+    default:
+        return std::nullopt;
+    }
+}
+
+// A script loaded into kwin over its session bus, run and unloaded again;
+// its answer is read from kwin's log.
+std::optional<WindowView> PlayersDesktop::kwinView(const QString& caption) const {
+    const QString marker = QStringLiteral("vorlo-query-%1").arg(++queries_);
+    const QString script = dir_.filePath(marker + QStringLiteral(".js"));
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(QString::fromLatin1(kwinQuery).arg(marker).toUtf8()) < 0) {
+        return std::nullopt;
+    }
+    f.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_);
+    const auto call = [&](const QString& method, const QStringList& args) {
+        return run(QStringLiteral("dbus-send"),
+                   QStringList{QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                               QStringLiteral("--dest=org.kde.KWin"), QStringLiteral("/Scripting"),
+                               QStringLiteral("org.kde.kwin.Scripting.") + method} +
+                       args,
+                   env)
+            .has_value();
+    };
+    if (!call(QStringLiteral("loadScript"),
+              {QStringLiteral("string:") + script, QStringLiteral("string:") + marker}) ||
+        !call(QStringLiteral("start"), {})) {
+        return std::nullopt;
+    }
+    QList<QByteArray> answer;
+    const QByteArray tag = marker.toLatin1() + '\t';
+    pollUntil(
+        [&] {
+            QFile log(dir_.filePath(QStringLiteral("session.log")));
+            if (!log.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            answer.clear();
+            for (const QByteArray& line : log.readAll().split('\n')) {
+                const qsizetype at = line.indexOf(tag);
+                if (at >= 0) {
+                    answer.push_back(line.mid(at + tag.size()));
+                }
+            }
+            return !answer.isEmpty() && answer.back() == "end";
+        },
+        10s);
+    call(QStringLiteral("unloadScript"), {QStringLiteral("string:") + marker});
+    for (const QByteArray& line : answer) {
+        const QList<QByteArray> field = line.split('\t');
+        if (field.size() == 8 && QString::fromUtf8(field[0]) == caption) {
+            return WindowView{.active = field[1] == "true",
+                              .minimised = field[2] == "true",
+                              .attention = field[3] == "true",
+                              .geometry = QRect(field[4].toInt(), field[5].toInt(),
+                                                field[6].toInt(), field[7].toInt())};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<QJsonObject> findNode(const QJsonObject& node, const QString& caption) {
+    if (node.value(QStringLiteral("name")).toString() == caption &&
+        node.contains(QStringLiteral("app_id"))) {
+        return node;
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+            if (auto found = findNode(child.toObject(), caption)) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// sway names its IPC socket after its process.
+std::optional<QByteArray> PlayersDesktop::swaymsg(const QStringList& args) const {
+    const QDir run(dir_.filePath(QStringLiteral("run")));
+    const QStringList sockets = run.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    if (kind_ != DesktopKind::sway || sockets.isEmpty()) {
+        return std::nullopt;
+    }
+    return this->run(
+        QStringLiteral("swaymsg"),
+        QStringList{QStringLiteral("-s"), run.filePath(sockets.front()), QStringLiteral("-r")} +
+            args,
+        QProcessEnvironment::systemEnvironment());
+}
+
+std::optional<WindowView> PlayersDesktop::swayView(const QString& caption) const {
+    const auto tree = swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!tree) {
+        return std::nullopt;
+    }
+    const auto node = findNode(QJsonDocument::fromJson(*tree).object(), caption);
+    if (!node) {
+        return std::nullopt;
+    }
+    const QJsonObject rect = node->value(QStringLiteral("rect")).toObject();
+    return WindowView{.active = node->value(QStringLiteral("focused")).toBool(),
+                      .attention = node->value(QStringLiteral("urgent")).toBool(),
+                      .geometry = QRect(rect.value(QStringLiteral("x")).toInt(),
+                                        rect.value(QStringLiteral("y")).toInt(),
+                                        rect.value(QStringLiteral("width")).toInt(),
+                                        rect.value(QStringLiteral("height")).toInt())};
+}
+
+bool PlayersDesktop::sway(const QStringList& command) const {
+    const auto out = swaymsg(command);
+    // One answer per command, each with its success.
+    const QJsonArray answers = out ? QJsonDocument::fromJson(*out).array() : QJsonArray();
+    return !answers.isEmpty() && std::all_of(answers.begin(), answers.end(), [](const auto& a) {
+        return a.toObject().value(QStringLiteral("success")).toBool();
+    });
+}
+
+// --- the token client ---------------------------------------------------------
+
+TokenClient::TokenClient(const QString& socket) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+    env.remove(QStringLiteral("DISPLAY"));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(VORLO_TOKEN_CLIENT), {});
+}
+
+TokenClient::~TokenClient() {
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QByteArray TokenClient::line(std::chrono::milliseconds limit) {
+    pollUntil(
+        [&] {
+            process_.waitForReadyRead(50);
+            return process_.canReadLine() || process_.state() == QProcess::NotRunning;
+        },
+        limit, 0ms);
+    return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
+}
+
+QByteArray TokenClient::tokenFor(const std::function<void()>& click) {
+    // A compositor may keep only the newest token (kwin does): one of an
+    // earlier click is no use.
+    while (!line(0ms).isEmpty()) {
+    }
+    QByteArray token;
+    for (int attempt = 0; attempt < 3 && token.isEmpty(); ++attempt) {
+        click();
+        token = line(5s);
+    }
+    return token;
 }
 
 } // namespace e2e

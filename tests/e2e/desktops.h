@@ -4,7 +4,8 @@
 // and mutter, kwin and sway as Wayland compositors nested in the server (their
 // output is a window there, so xdotool drives them and one GetImage of the
 // root shows what a player sees). Every process started here is ended with
-// its owner.
+// its owner. On Wayland a small client plays a launcher's part, minting
+// activation tokens for clicks.
 
 #include "tests/e2e/harness.h"
 
@@ -14,7 +15,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace e2e {
@@ -33,6 +37,15 @@ constexpr int desktopCount = 5;
 
 // The programs a desktop needs that are not installed; empty when all are.
 QStringList missingPrograms(DesktopKind kind);
+
+// A window as the compositor itself sees it: kwin on Wayland answers a
+// script of ours, sway its tree.
+struct WindowView {
+    bool active = false;    // it has the focus
+    bool minimised = false; // never under sway, which has no such state
+    bool attention = false; // it asks for attention (sway: urgent)
+    QRect geometry;
+};
 
 class PlayersDesktop {
 public:
@@ -55,6 +68,17 @@ public:
     // Whether the compositor keeps a bar of its own along the top of that
     // area (sway's), below which windows are placed.
     bool barAtTheTop() const { return kind_ == DesktopKind::sway; }
+    // Whether a window can be minimised there; sway has no such state.
+    bool minimises() const { return kind_ != DesktopKind::sway; }
+    // The Wayland socket's full path (empty on X11).
+    const QString& waylandSocket() const { return socket_; }
+
+    // The top-level window of this caption as the compositor sees it; only
+    // kwin on Wayland and sway are asked, and nullopt when there is none
+    // (or the answer did not come).
+    std::optional<WindowView> windowView(const QString& caption) const;
+    // Runs a sway command (swaymsg) in this sway; true when sway took it.
+    bool sway(const QStringList& command) const;
 
     // One GetImage of the root (import -window root): what is on screen,
     // covered windows as covered; a null image when it failed.
@@ -74,16 +98,45 @@ private:
     void startSession(const QString& program, const QStringList& args, bool unprivileged);
     QProcessEnvironment sessionEnvironment() const;
     bool waitForOutputWindow();
+    std::optional<QByteArray> run(const QString& program, const QStringList& args,
+                                  const QProcessEnvironment& env) const;
+    std::optional<WindowView> kwinView(const QString& caption) const;
+    std::optional<WindowView> swayView(const QString& caption) const;
+    std::optional<QByteArray> swaymsg(const QStringList& args) const;
 
     DesktopKind kind_;
     std::unique_ptr<XServer> x_;
     QTemporaryDir dir_; // HOME and XDG_RUNTIME_DIR of the session, its logs
     QProcess session_;
     QProcess panel_;
-    QString socket_; // full path of the Wayland socket
+    QString socket_;         // full path of the Wayland socket
+    QStringList busOptions_; // of the session's dbus-run-session
+    QString bus_;            // the session bus's address, where it is known
+    mutable int queries_ = 0;
     QRect area_;
     bool ready_ = false;
     QString why_;
+};
+
+// The token client (tests/e2e/token_client.cpp): a fullscreen magenta
+// surface that hands out a token for each click on it. Its standard input
+// stays open as long as it should live.
+class TokenClient {
+public:
+    explicit TokenClient(const QString& socket);
+    ~TokenClient();
+    TokenClient(const TokenClient&) = delete;
+    TokenClient& operator=(const TokenClient&) = delete;
+
+    // The next line it prints within the limit, or empty.
+    QByteArray line(std::chrono::milliseconds limit);
+    // A token for a click made by `click`, clicked again (at most three
+    // times) while none comes; lines of earlier clicks are dropped first.
+    // Empty when none came.
+    QByteArray tokenFor(const std::function<void()>& click);
+
+private:
+    QProcess process_;
 };
 
 } // namespace e2e

@@ -4,7 +4,10 @@
 // gives it, a card click takes, the high-score list stands centred over the
 // table with its content in sight and closes by its button, and logging out
 // writes the settings; on Wayland, a second start without the card library
-// shows the notice centred in the table.
+// shows the notice centred in the table. Under kwin on Wayland and under
+// sway, a second start brings a covered (under sway: hidden) table forward
+// with a launcher's activation token and only with it, under kwin also out
+// of the minimised state at full size.
 #include "game/layout.h"
 #include "resources/resources.h"
 #include "tests/e2e/button_faces.h"
@@ -28,8 +31,9 @@ QRect q(const game::Rect& r) {
 }
 
 // Whether the row `y` of the shot shows the table's background, blue or
-// grey, tiled from the table's corner `at`, over nine tenths of its width.
-bool backgroundRow(const QImage& shot, QRect table, int y) {
+// grey (or only the blue of the active table), tiled from the table's corner
+// `at`, over nine tenths of its width.
+bool backgroundRow(const QImage& shot, QRect table, int y, bool activeOnly = false) {
     for (const char16_t* name : {u"hig", u"grau"}) {
         const QImage tile = res::bitmap(name).convertToFormat(QImage::Format_RGB32);
         int same = 0;
@@ -40,6 +44,9 @@ bool backgroundRow(const QImage& shot, QRect table, int y) {
         }
         if (same > table.width() * 9 / 10) {
             return true;
+        }
+        if (activeOnly) {
+            break;
         }
     }
     return false;
@@ -113,7 +120,7 @@ protected:
         }
     }
     QString shotName(const QString& what) const {
-        return QStringLiteral("desktops-%1-%2").arg(QLatin1String(GetParam().name), what);
+        return QStringLiteral("%1-%2-%3").arg(shotPrefix, QLatin1String(GetParam().name), what);
     }
 
     // Starts the game and waits until its table shows, blue or grey, with
@@ -206,6 +213,7 @@ protected:
         EXPECT_TRUE(install->settings().contains("PRZ=1.5")) << install->settings().constData();
     }
 
+    QString shotPrefix = QStringLiteral("desktops");
     std::unique_ptr<PlayersDesktop> desktop;
     std::unique_ptr<Installation> install;
     QProcess* process = nullptr;
@@ -280,6 +288,14 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
         // A click while the last turn still slides is ignored: wait for this
         // one to show before the next.
         last = shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
+        QImage sliding;
+        last = shotWhen(
+            [&](const QImage& s) {
+                const bool rests = s.copy(board) == sliding;
+                sliding = s.copy(board);
+                return rests;
+            },
+            5s);
         ended = faceShare(last, startAt, over) > 0.97;
     }
     ASSERT_TRUE(ended) << "the game did not end";
@@ -346,6 +362,129 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OnPlayersDesktops,
                          testing::ValuesIn(allDesktops(), allDesktops() + desktopCount),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A second start under the Wayland compositors whose activation is not
+// tested with the window managers' (tests/e2e/activation_test.cpp): a token
+// client minted from a click, as a launcher does, covers the table or
+// stands where the table is hidden, one compositor for all the steps.
+class ASecondStartOnWayland : public OnPlayersDesktops {
+protected:
+    static constexpr QRgb magenta = qRgb(0xFF, 0x00, 0xFF);
+
+    ASecondStartOnWayland() { shotPrefix = QStringLiteral("second-start"); }
+
+    // The token client's colour over the middle of the output.
+    bool covered(const QImage& shot) const {
+        const QRect middle(desktop->area().center() - QPoint(200, 200), QSize(400, 400));
+        return countColour(shot, middle, magenta) > middle.width() * middle.height() * 99 / 100;
+    }
+    // The table shows active where launch() found it, drawn for that size:
+    // its title strip at the top, "Start" where the layout puts it, its blue
+    // background down to the last row.
+    bool tableShows(const QImage& shot) const {
+        return !shot.isNull() && titleStripTop(shot, table.left() + 700) == table.top() &&
+               startShare(shot, QStringLiteral("Start"), 16751001) > 0.97 &&
+               backgroundRow(shot, table, table.bottom(), true);
+    }
+    QByteArray tokenFromAClick(TokenClient& client) const {
+        return client.tokenFor([&] { desktop->click(desktop->area().center()); });
+    }
+    // A second start with this token (none when empty); true when it ended
+    // well, having handed its token over.
+    bool secondStart(const QByteArray& token) {
+        QProcessEnvironment env = desktop->clientEnvironment();
+        if (!token.isEmpty()) {
+            env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(token));
+        }
+        QProcess* second = install->start(env);
+        return second->waitForFinished(15000) && second->exitStatus() == QProcess::NormalExit &&
+               second->exitCode() == 0;
+    }
+    // Whether the compositor sees the table so.
+    bool viewed(const std::function<bool(const WindowView&)>& cond) const {
+        const auto v = desktop->windowView(caption);
+        return v && cond(*v);
+    }
+};
+
+TEST_P(ASecondStartOnWayland, BringsTheTableForwardWithTheLaunchersTokenAndOnlyWithIt) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // sway focuses no window that a fullscreen one hides, whatever it is
+    // told: there the table is hidden on another workspace, as a player's
+    // game is while they work on the next one.
+    const bool sway = GetParam().kind == DesktopKind::sway;
+    if (sway) {
+        ASSERT_TRUE(desktop->sway({QStringLiteral("workspace"), QStringLiteral("2")}));
+    }
+    TokenClient client(desktop->waylandSocket());
+    ASSERT_EQ(client.line(20s), QByteArray("ready")) << "the token client did not show";
+    ASSERT_TRUE(covered(shotWhen([&](const QImage& s) { return covered(s); }, 10s)))
+        << "the token client does not cover the table";
+
+    if (sway) {
+        // sway's own choice (focus_on_window_activation urgent): a token
+        // only marks the table urgent. Once sway is told to grant
+        // activations, it switches to the table's workspace for one.
+        const QByteArray token = tokenFromAClick(client);
+        ASSERT_FALSE(token.isEmpty()) << "no token for the click";
+        ASSERT_TRUE(secondStart(token)) << "the second start did not end well";
+        EXPECT_TRUE(
+            pollUntil([&] { return viewed([](const WindowView& v) { return v.attention; }); }, 10s))
+            << "sway did not mark the table urgent";
+        EXPECT_TRUE(covered(desktop->screenshot())) << "the table came forward";
+        ASSERT_TRUE(
+            desktop->sway({QStringLiteral("focus_on_window_activation"), QStringLiteral("focus")}));
+    }
+
+    // Without a token the table stays where it is.
+    ASSERT_TRUE(secondStart({})) << "the second start did not end well";
+    EXPECT_FALSE(pollUntil([&] { return !covered(desktop->screenshot()); }, 2s))
+        << "the table came forward without a token";
+
+    const QByteArray token = tokenFromAClick(client);
+    ASSERT_FALSE(token.isEmpty()) << "no token for the click";
+    ASSERT_TRUE(secondStart(token)) << "the second start did not end well";
+    QImage shot = shotWhen([&](const QImage& s) { return tableShows(s); }, 10s);
+    save(shot, shotName(QStringLiteral("forward")));
+    ASSERT_TRUE(tableShows(shot)) << "the table did not come forward";
+    EXPECT_TRUE(
+        pollUntil([&] { return viewed([](const WindowView& v) { return v.active; }); }, 10s))
+        << "the table is not active";
+    if (!desktop->minimises()) { // sway's case
+        EXPECT_EQ(install->runningCopies(), 1);
+        return;
+    }
+
+    // The blue button minimises the table (kwin says so, and the token
+    // client shows behind it); a second start with a token brings it back,
+    // on the whole output and drawn for it.
+    ASSERT_TRUE(covered(clickUntil(onScreen(layout.min).center(), [&](const QImage& s) {
+        return covered(s);
+    }))) << "the minimise button did not take the table away";
+    EXPECT_TRUE(
+        pollUntil([&] { return viewed([](const WindowView& v) { return v.minimised; }); }, 10s))
+        << "kwin does not count the table as minimised";
+    const QByteArray again = tokenFromAClick(client);
+    ASSERT_FALSE(again.isEmpty()) << "no token for the click";
+    ASSERT_TRUE(secondStart(again)) << "the second start did not end well";
+    shot = shotWhen([&](const QImage& s) { return tableShows(s); }, 10s);
+    save(shot, shotName(QStringLiteral("restored")));
+    EXPECT_TRUE(tableShows(shot)) << "the table did not come back drawn for the whole output";
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            return viewed([&](const WindowView& v) {
+                return !v.minimised && v.active && v.geometry == desktop->area();
+            });
+        },
+        10s))
+        << "kwin does not count the table as restored on the whole output";
+    EXPECT_EQ(install->runningCopies(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ASecondStartOnWayland,
+                         testing::Values(DesktopCase{DesktopKind::kwinWayland, "KwinWayland"},
+                                         DesktopCase{DesktopKind::sway, "Sway"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

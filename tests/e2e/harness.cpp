@@ -8,10 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <cstdlib>
+#include <memory>
 
 #include <grp.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace e2e {
 
@@ -156,9 +161,22 @@ void XServer::focus(const QString& window) const {
          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
 }
 
+// Not xdotool's --sync: it waits for the pointer to leave where it was, for
+// ever when it is at the target already.
 void XServer::move(QPoint at) const {
-    tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                     QString::number(at.x()), QString::number(at.y())});
+    tool(QStringLiteral("xdotool"),
+         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    pollUntil([&] { return pointer() == at; }, 5s, 10ms);
+}
+
+std::optional<QPoint> XServer::pointer() const {
+    static const QRegularExpression where(QStringLiteral("^x:(-?\\d+) y:(-?\\d+) "));
+    const auto out = tool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+    const auto m = out ? where.match(QString::fromLatin1(*out)) : QRegularExpressionMatch();
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    return QPoint(m.captured(1).toInt(), m.captured(2).toInt());
 }
 
 void XServer::click(QPoint at, int button) const {
@@ -170,27 +188,45 @@ void XServer::key(const QString& name) const {
     tool(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
 }
 
+// One GetImage of the root, in this process: what the screen shows, a
+// covered window as covered. A screenshot is taken in every turn of many
+// waits, so it costs milliseconds rather than two programs started.
 QImage XServer::screenshot() const {
-    const auto xwd =
-        tool(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"),
-                                     QStringLiteral("-display"), display_});
-    if (!xwd) {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), &screenNumber);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c) != 0) {
         return {};
     }
-    QProcess convert;
-    convert.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("ppm:-")});
-    if (!convert.waitForStarted(5000)) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    const xcb_screen_t* screen = screens.data;
+    if (screen == nullptr || screen->root_depth != 24) {
         return {};
     }
-    convert.write(*xwd);
-    convert.closeWriteChannel();
-    if (!convert.waitForFinished(20000)) {
-        convert.kill();
-        convert.waitForFinished(2000);
+    const int width = screen->width_in_pixels;
+    const int height = screen->height_in_pixels;
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          uint16_t(width), uint16_t(height), ~0u),
+                            nullptr),
+        &std::free);
+    // Depth 24 comes as 32 bits a pixel, rows unpadded: the layout of RGB32.
+    if (!reply || xcb_get_image_data_length(reply.get()) != width * height * 4) {
         return {};
     }
-    QImage image = QImage::fromData(convert.readAllStandardOutput(), "PPM");
-    return image.convertToFormat(QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
+    const auto* pixels = reinterpret_cast<const quint32*>(xcb_get_image_data(reply.get()));
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[x] = pixels[y * width + x] | 0xff000000u; // the unused byte says nothing
+        }
+    }
+    return image;
 }
 
 QImage XServer::restingShot(QRect area, std::chrono::milliseconds apart,

@@ -52,7 +52,10 @@ public:
     QRect geometry(const QString& window) const;
 
     void focus(const QString& window) const;
+    // Moves the pointer there and returns once it is there.
     void move(QPoint at) const;
+    // Where the pointer is; nullopt when that could not be asked.
+    std::optional<QPoint> pointer() const;
     void click(QPoint at, int button = 1) const;
     void key(const QString& name) const;
     // The whole screen; a null image when it could not be taken.

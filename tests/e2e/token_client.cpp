@@ -1,9 +1,10 @@
 // Plays a Wayland launcher's part for the end-to-end tests: shows a
-// fullscreen surface of one colour, waits for a click on it and asks the
+// fullscreen surface of one colour and, for each click on it, asks the
 // compositor for an xdg-activation token tied to that click, as a launcher
-// does before it starts a program. Prints "ready" once its surface shows and
-// then the token on a line of its own; stays until its standard input
-// closes, so the token's surface lives as long as the test needs it.
+// does before it starts a program. Prints "ready" once its surface shows at
+// the size the compositor gave it, then each token on a line of its own;
+// stays until its standard input closes, so the tokens' surface lives as long
+// as the test needs it.
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -20,6 +21,12 @@
 
 namespace {
 
+// A surface of the compositor's choice of size may first be told 0 x 0
+// (sway waits for a buffer before it sizes a fullscreen window); it is drawn
+// at this size until a real one comes.
+constexpr int firstWidth = 640;
+constexpr int firstHeight = 480;
+
 struct Client {
     wl_display* display = nullptr;
     wl_compositor* compositor = nullptr;
@@ -31,13 +38,11 @@ struct Client {
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     wl_pointer* pointer = nullptr;
-    int width = 0;
+    int width = 0; // as the last configure asked, 0 for our choice
     int height = 0;
-    bool configured = false;
-    bool drawn = false;
-    uint32_t clickSerial = 0;
-    bool clicked = false;
-    std::string token;
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    bool failed = false;
     bool closed = false;
 };
 
@@ -72,10 +77,8 @@ const xdg_wm_base_listener shellListener{ping};
 
 void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
     auto* c = static_cast<Client*>(data);
-    if (width > 0 && height > 0) {
-        c->width = width;
-        c->height = height;
-    }
+    c->width = width;
+    c->height = height;
 }
 
 void toplevelClose(void* data, xdg_toplevel*) {
@@ -88,45 +91,17 @@ void toplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, toplevelBounds,
                                              toplevelCapabilities};
 
-void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
-    auto* c = static_cast<Client*>(data);
-    xdg_surface_ack_configure(surface, serial);
-    c->configured = true;
+void bufferRelease(void*, wl_buffer* buffer) {
+    wl_buffer_destroy(buffer);
 }
 
-const xdg_surface_listener surfaceListener{surfaceConfigure};
+const wl_buffer_listener bufferListener{bufferRelease};
 
-void pointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
-void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
-void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
-void pointerButton(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t, uint32_t state) {
-    auto* c = static_cast<Client*>(data);
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED && !c->clicked) {
-        c->clickSerial = serial;
-        c->clicked = true;
-    }
-}
-void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
-void pointerFrame(void*, wl_pointer*) {}
-void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
-void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-void pointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
-
-const wl_pointer_listener pointerListener{
-    pointerEnter, pointerLeave,      pointerMotion,   pointerButton,       pointerAxis,
-    pointerFrame, pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, pointerAxisValue120};
-
-void tokenDone(void* data, xdg_activation_token_v1*, const char* token) {
-    static_cast<Client*>(data)->token = token;
-}
-
-const xdg_activation_token_v1_listener tokenListener{tokenDone};
-
-// One buffer of one colour (magenta) in shared memory.
-bool draw(Client& c) {
-    const int stride = c.width * 4;
-    const size_t size = size_t(stride) * size_t(c.height);
+// One buffer of one colour (magenta) in shared memory, attached and
+// committed.
+bool draw(Client& c, int width, int height) {
+    const int stride = width * 4;
+    const size_t size = size_t(stride) * size_t(height);
     const int fd = memfd_create("token-client", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, off_t(size)) != 0) {
         return false;
@@ -143,21 +118,77 @@ bool draw(Client& c) {
     munmap(pixels, size);
     wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, int32_t(size));
     wl_buffer* buffer =
-        wl_shm_pool_create_buffer(pool, 0, c.width, c.height, stride, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
+    wl_buffer_add_listener(buffer, &bufferListener, &c);
     wl_surface_attach(c.surface, buffer, 0, 0);
-    wl_surface_damage(c.surface, 0, 0, c.width, c.height);
+    wl_surface_damage(c.surface, 0, 0, width, height);
     wl_surface_commit(c.surface);
+    c.drawnWidth = width;
+    c.drawnHeight = height;
     return true;
 }
 
+// Each configure is answered with a buffer of the size it asks for.
+void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    auto* c = static_cast<Client*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    const int width = c->width > 0 ? c->width : firstWidth;
+    const int height = c->height > 0 ? c->height : firstHeight;
+    if (width != c->drawnWidth || height != c->drawnHeight) {
+        c->failed = c->failed || !draw(*c, width, height);
+    } else {
+        wl_surface_commit(c->surface);
+    }
+}
+
+const xdg_surface_listener surfaceListener{surfaceConfigure};
+
+void tokenDone(void*, xdg_activation_token_v1* token, const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    xdg_activation_token_v1_destroy(token);
+}
+
+const xdg_activation_token_v1_listener tokenListener{tokenDone};
+
+// A token for the press with this serial, for our surface, as a launcher
+// asks for one for the click that starts a program.
+void askToken(Client& c, uint32_t serial) {
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(c.activation);
+    xdg_activation_token_v1_add_listener(token, &tokenListener, &c);
+    xdg_activation_token_v1_set_serial(token, serial, c.seat);
+    xdg_activation_token_v1_set_surface(token, c.surface);
+    xdg_activation_token_v1_set_app_id(token, "vorlo");
+    xdg_activation_token_v1_commit(token);
+}
+
+void pointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void pointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {}
+void pointerButton(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t, uint32_t state) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+        askToken(*static_cast<Client*>(data), serial);
+    }
+}
+void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void pointerFrame(void*, wl_pointer*) {}
+void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
+void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+void pointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+const wl_pointer_listener pointerListener{
+    pointerEnter, pointerLeave,      pointerMotion,   pointerButton,       pointerAxis,
+    pointerFrame, pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, pointerAxisValue120};
+
 // Handles the compositor's events until done() holds; false when the
-// connection fails.
+// connection or a drawing fails.
 template <class Done>
 bool dispatchUntil(Client& c, Done done) {
     while (!done()) {
-        if (wl_display_dispatch(c.display) < 0) {
+        if (wl_display_dispatch(c.display) < 0 || c.failed) {
             return false;
         }
     }
@@ -194,31 +225,23 @@ int main() {
     xdg_toplevel_set_app_id(c.toplevel, "vorlo-token-client");
     xdg_toplevel_set_fullscreen(c.toplevel, nullptr);
     wl_surface_commit(c.surface);
-    if (!dispatchUntil(c, [&] { return c.configured && c.width > 0; }) || !draw(c)) {
+    // Shown once drawn at a size the compositor chose.
+    if (!dispatchUntil(c,
+                       [&] {
+                           return c.closed || (c.width > 0 && c.drawnWidth == c.width &&
+                                               c.drawnHeight == c.height);
+                       }) ||
+        c.closed) {
         return 1;
     }
     wl_display_roundtrip(c.display);
     std::puts("ready");
     std::fflush(stdout);
 
-    if (!dispatchUntil(c, [&] { return c.clicked || c.closed; }) || c.closed) {
-        return 1;
-    }
-    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(c.activation);
-    xdg_activation_token_v1_add_listener(token, &tokenListener, &c);
-    xdg_activation_token_v1_set_serial(token, c.clickSerial, c.seat);
-    xdg_activation_token_v1_set_surface(token, c.surface);
-    xdg_activation_token_v1_set_app_id(token, "vorlo");
-    xdg_activation_token_v1_commit(token);
-    if (!dispatchUntil(c, [&] { return !c.token.empty(); })) {
-        return 1;
-    }
-    std::printf("%s\n", c.token.c_str());
-    std::fflush(stdout);
-
-    // Until the test closes our standard input, events are still answered.
+    // Until the test closes our standard input, events are answered and
+    // clicks turned into tokens.
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wl_display_get_fd(c.display), POLLIN, 0}};
-    for (;;) {
+    while (!c.closed && !c.failed) {
         wl_display_flush(c.display);
         if (poll(fds, 2, -1) < 0) {
             break;

@@ -1,8 +1,10 @@
 #pragma once
 // A stand-in for the audio device: each opened stream takes bytes into a
 // buffer and "plays" them at the real rate of its format, keeping what it
-// played. Closing a stream drops what its buffer still holds, as a sound
-// server does.
+// played. Like a sound server, it may take bytes from that buffer ahead of
+// playing them and hold them for its latency, which the stream reports;
+// the buffer's room and queue count only what it has not yet taken. Closing
+// a stream drops what its buffer and the server still hold.
 
 #include "platform/soundplayer.h"
 
@@ -29,6 +31,7 @@ struct Options {
     bool stalled = false;                                       // plays nothing
     bool hangOnOpen = false; // opening blocks until release(), as a hung library would
     std::chrono::milliseconds buffer{60};
+    std::chrono::milliseconds latency{0}; // how far ahead of playing the server takes
 };
 
 class Device {
@@ -91,6 +94,7 @@ public:
         play();
         return queue_.size();
     }
+    std::chrono::microseconds latency() const override { return device_.options_.latency; }
     qint64 write(const char* data, qint64 len) override {
         play();
         if (!started_) {
@@ -107,31 +111,42 @@ public:
     }
 
 private:
-    // Moves from the buffer to what was heard as much as the time since the
-    // first write allows.
+    // Moves from the buffer to the server, and from the server to what was
+    // heard, as much as the time since the first write allows.
     void play() const {
         if (!started_ || device_.options_.stalled) {
             return;
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - start_);
+        const auto ahead = std::chrono::microseconds(device_.options_.latency);
         std::lock_guard lock(device_.mutex_);
         Take& take = device_.takes_[index_];
-        const qint64 due = std::min<qint64>(take.format.bytesForDuration(elapsed.count()),
-                                            device_.options_.failAfterBytes);
-        const qint64 n = std::min<qint64>(due - played_, queue_.size());
-        if (n <= 0) {
-            return;
+        const qint64 limit = device_.options_.failAfterBytes;
+        const qint64 dueTaken =
+            std::min<qint64>(take.format.bytesForDuration((elapsed + ahead).count()), limit);
+        const qint64 dueHeard =
+            std::min<qint64>(take.format.bytesForDuration(elapsed.count()), limit);
+        const qint64 took = std::min<qint64>(dueTaken - taken_, queue_.size());
+        if (took > 0) {
+            held_.append(queue_.first(took));
+            queue_.remove(0, took);
+            taken_ += took;
         }
-        take.heard.append(queue_.first(n));
-        queue_.remove(0, n);
-        played_ += n;
+        const qint64 played = std::min<qint64>(dueHeard - played_, held_.size());
+        if (played > 0) {
+            take.heard.append(held_.first(played));
+            held_.remove(0, played);
+            played_ += played;
+        }
     }
 
     Device& device_;
     size_t index_;
     qint64 capacity_ = 0;
-    mutable QByteArray queue_;
+    mutable QByteArray queue_; // written, not yet taken by the server
+    mutable QByteArray held_;  // taken by the server, not yet played
+    mutable qint64 taken_ = 0;
     mutable qint64 played_ = 0;
     mutable bool started_ = false;
     mutable std::chrono::steady_clock::time_point start_;

@@ -126,6 +126,36 @@ TEST_F(SoundPlayerTest, DestroyingThePlayerSilencesIt) {
     EXPECT_TRUE(device.take(0).closed);
 }
 
+// A server takes bytes ahead of playing them and drops what it holds when
+// the stream closes: a sound is over, and a caller waiting for it goes on,
+// only once its last sample has been played out, not once it was taken.
+TEST(SoundPlayerBehindAServerWithLatency, ASoundEndsOnlyOnceItsLastSampleHasBeenHeard) {
+    const auto clip = clip16(16000, 1600); // 100 ms
+    const struct {
+        const char* what;
+        PlayMode mode;
+        std::chrono::milliseconds latency;
+    } cases[] = {
+        {"to the end, 150 ms held", PlayMode::Sync, std::chrono::milliseconds(150)},
+        {"to the end, 20 ms held", PlayMode::Sync, std::chrono::milliseconds(20)},
+        {"in the background, 150 ms held", PlayMode::Async, std::chrono::milliseconds(150)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeaudio::Device device({.latency = c.latency});
+        SoundPlayer player(device.output());
+        player.play(clip, c.mode);
+        if (c.mode == PlayMode::Sync) {
+            ASSERT_EQ(device.takeCount(), 1u);
+            EXPECT_TRUE(device.take(0).closed) << "the call returned before the sound's end";
+        }
+        ASSERT_TRUE(waitUntil([&] { return device.takeCount() == 1 && device.take(0).closed; }));
+        const QByteArray heard = device.take(0).heard;
+        EXPECT_TRUE(heard.startsWith(clip->pcm))
+            << "heard " << heard.size() << " of " << clip->pcm.size() << " bytes";
+    }
+}
+
 // Preparing connects on the player's own thread: the caller goes on at
 // once, and a sound asked for during the connection plays after it.
 TEST(SoundPlayerPrepare, ConnectsOnThePlayersThreadWithoutHoldingTheCaller) {
