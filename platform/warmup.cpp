@@ -9,6 +9,8 @@
 #include <chrono>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #if defined(VORLO_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #endif
@@ -60,8 +62,29 @@ FontsAhead::~FontsAhead() {
     fonts_.wait();
 }
 
+namespace {
+
+// Whether the session bus is reached without starting one: a bus that is
+// not running yet is started by forking a helper (autolaunch), and a fork
+// while the start-up's other threads run may leave that helper hanging.
+bool sessionBusRuns() {
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty()) {
+        return !address.contains("autolaunch:");
+    }
+    // The user's bus where the environment names none.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
+}
+
+} // namespace
+
 void connectSessionBusAhead() {
-    Workers::shared().start([] { (void)QDBusConnection::sessionBus(); });
+    if (sessionBusRuns()) {
+        Workers::shared().start([] { (void)QDBusConnection::sessionBus(); });
+    }
 }
 
 void letIdleWorkersEnd() {

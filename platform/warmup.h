@@ -34,11 +34,11 @@ private:
     Background<bool> fonts_;
 };
 
-// Connects to the session bus on a worker thread. Qt's accessibility bridge
-// connects there as the first window is shown, and the GUI thread waits for
-// that connection, which, where no bus address is given, includes starting
-// the bus (autolaunch). Started early, that wait overlaps the start-up. Does
-// not wait for the connection when it goes.
+// Connects to the session bus on a worker thread, where one runs. Qt's
+// accessibility bridge connects there as the first window is shown, and the
+// GUI thread waits for that connection; started early, that wait overlaps the
+// start-up. A bus that has to be started first (autolaunch, where no bus is
+// named) is left to Qt. Does not wait for the connection when it goes.
 void connectSessionBusAhead();
 
 // The worker threads serve the start-up: once idle for workerIdleLimit ms

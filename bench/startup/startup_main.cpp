@@ -13,12 +13,13 @@
 // and the game's distance and ratio to the floor.
 //
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
-//                 [--game FOLDER]... [--floor PROGRAM]
+//                 [--bus off|on] [--game FOLDER]... [--floor PROGRAM]
 //
 // FOLDER holds Vorlo, libvorlo_program.so, libSkalo.so and libvorlo_audio.so (by default the
 // folder of this program), so a build from another revision can be measured the same way.
 // Given more than once, the games take turns with the floor in the same runs, each printed
-// against it.
+// against it. With --bus on, floor and game find a session bus of their own running, as on a
+// desktop; by default none is named, and the first window Qt shows starts one (autolaunch).
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
 
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -54,6 +56,34 @@ struct Options {
     std::vector<bool> sounds{false, true};
     std::vector<QString> gameFolders;
     QString floorProgram;
+    bool bus = false;
+};
+
+// A private session bus, as a desktop session has one.
+class SessionBus {
+public:
+    SessionBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        QByteArray out;
+        const auto end = Clock::now() + 10s;
+        while (!out.contains('\n') && Clock::now() < end && daemon_.waitForStarted(5000) &&
+               daemon_.state() == QProcess::Running) {
+            daemon_.waitForReadyRead(200);
+            out += daemon_.readAllStandardOutput();
+        }
+        address_ = QString::fromUtf8(out.trimmed());
+    }
+    ~SessionBus() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
 };
 
 struct Sample {
@@ -192,11 +222,13 @@ std::vector<std::unique_ptr<QTemporaryDir>> makeGameDirs(size_t count) {
 
 class Bench {
 public:
-    Bench(const Options& o, const XServer& x, QSize size, const pulsetest::Server* pulse)
+    Bench(const Options& o, const XServer& x, QSize size, const pulsetest::Server* pulse,
+          QString busAddress)
         : options_(o)
         , x_(x)
         , size_(size)
         , pulse_(pulse)
+        , busAddress_(std::move(busAddress))
         , watch_(x.display()) {}
 
     bool ok() const {
@@ -261,6 +293,9 @@ private:
         env.insert(QStringLiteral("PULSE_SERVER"),
                    pulse_ != nullptr ? pulse_->address() : runtime_.filePath(u"no-pulse"_qs));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!busAddress_.isEmpty()) {
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+        }
         return env;
     }
 
@@ -301,6 +336,7 @@ private:
     const XServer& x_;
     QSize size_;
     const pulsetest::Server* pulse_;
+    QString busAddress_;
     XWatch watch_;
     std::vector<std::unique_ptr<QTemporaryDir>> games_ = makeGameDirs(options_.gameFolders.size());
     QTemporaryDir runtime_;
@@ -405,6 +441,8 @@ std::optional<Options> parse(const QStringList& args) {
         } else if (key == u"--game") {
             o.gameFolders.push_back(value);
             ownGame = false;
+        } else if (key == u"--bus") {
+            o.bus = value == u"on";
         } else if (key == u"--floor") {
             o.floorProgram = value;
         } else {
@@ -427,10 +465,19 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse(app.arguments());
     if (!options) {
         std::fprintf(stderr, "usage: vorlo_startup [--runs N] [--sizes WxH,...] [--sound off,on]"
-                             " [--game FOLDER]... [--floor PROGRAM]\n");
+                             " [--bus off|on] [--game FOLDER]... [--floor PROGRAM]\n");
         return 2;
     }
-    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians\n");
+    std::optional<SessionBus> bus;
+    if (options->bus) {
+        bus.emplace();
+        if (bus->address().isEmpty()) {
+            std::fprintf(stderr, "no session bus\n");
+            return 1;
+        }
+    }
+    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians%s\n",
+                bus ? "; with a session bus" : "");
     std::printf("%-22s %-7s %8s %8s %8s %8s %8s %8s\n", "", "", "mapped", "frame", "memory",
                 "ready", "sound", "to");
     std::printf("%-22s %-7s %8s %8s   (a second start while the game runs)\n", "", "", "wall",
@@ -450,7 +497,8 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            Bench bench(*options, x, size, pulse ? &*pulse : nullptr);
+            Bench bench(*options, x, size, pulse ? &*pulse : nullptr,
+                        bus ? bus->address() : QString());
             if (!bench.ok()) {
                 std::fprintf(stderr, "cannot watch the X server\n");
                 return 1;
