@@ -80,8 +80,8 @@ public:
     // Runs a sway command (swaymsg) in this sway; true when sway took it.
     bool sway(const QStringList& command) const;
 
-    // One GetImage of the root (import -window root): what is on screen,
-    // covered windows as covered; a null image when it failed.
+    // The X server's screenshot (one GetImage of the root): what is on
+    // screen, covered windows as covered; a null image when it failed.
     QImage screenshot() const;
     // Moves the pointer there, presses the button, holds it 0.1 s and lets
     // it go: a nested compositor may lose a click whose press and release
