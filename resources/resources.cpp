@@ -6,6 +6,7 @@
 #include "platform/workers.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QLatin1String>
 #include <QPixmap>
 
@@ -56,14 +57,21 @@ QString pathOf(const char* folder, std::string_view name, const char* suffix) {
              QLatin1String(suffix));
 }
 
+// Every resource picture is a PNG file: named, and not guessed from the
+// contents, the format is read by Qt's own reader without loading any image
+// plugin.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 } // namespace
 
 namespace {
 
 QImage readBitmap(const PictureEntry& entry) {
-    // Named, the format needs no probing through the image plugins.
-    return QImage(pathOf("bitmap", entry.name, "png"), "PNG")
-        .convertToFormat(QImage::Format_RGB888);
+    return readPng(pathOf("bitmap", entry.name, "png")).convertToFormat(QImage::Format_RGB888);
 }
 
 // Pictures read ahead and not yet taken, each by the job that reads it and
@@ -200,9 +208,8 @@ CursorPicture cursor(QStringView name) {
     if (entry == nullptr) {
         return {};
     }
-    return {
-        QImage(pathOf("cursor", entry->name, "png"), "PNG").convertToFormat(QImage::Format_ARGB32),
-        QPoint(entry->hotX, entry->hotY)};
+    return {readPng(pathOf("cursor", entry->name, "png")).convertToFormat(QImage::Format_ARGB32),
+            QPoint(entry->hotX, entry->hotY)};
 }
 
 QImage programIconPicture(int size) {
@@ -210,7 +217,7 @@ QImage programIconPicture(int size) {
     if (std::find(iconSizes.begin(), iconSizes.end(), size) == iconSizes.end()) {
         return {};
     }
-    return QImage(QStringLiteral(":/vorlo/icon/vorlo-%1.png").arg(size))
+    return readPng(QStringLiteral(":/vorlo/icon/vorlo-%1.png").arg(size))
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
