@@ -138,9 +138,10 @@ public:
         }
     }
 
-    std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
+    std::unique_ptr<PcmStream> open(const QAudioFormat& format,
+                                    std::chrono::microseconds buffer) override {
         PcmOutput* real = load();
-        return real != nullptr ? real->open(format) : nullptr;
+        return real != nullptr ? real->open(format, buffer) : nullptr;
     }
 
 private:
@@ -228,7 +229,7 @@ public:
     void start(std::shared_ptr<const WaveClip> clip, bool loop, std::shared_ptr<Completion> done) {
         const Busy busy(*this);
         end();
-        stream_ = output_->open(clip->format);
+        stream_ = output_->open(clip->format, loop ? loopBuffer : onceBuffer);
         if (!stream_) {
             if (done) {
                 done->finish();

@@ -59,7 +59,10 @@ class PcmOutput {
 public:
     virtual ~PcmOutput() = default;
     // A stream for the format, or null when there is no device or it fails.
-    virtual std::unique_ptr<PcmStream> open(const QAudioFormat& format) = 0;
+    // The buffer is how much sound the stream should hold ahead of playing
+    // it; the output may grant somewhat less.
+    virtual std::unique_ptr<PcmStream> open(const QAudioFormat& format,
+                                            std::chrono::microseconds buffer) = 0;
     // Connects to the sound service ahead of the first open(), so that the
     // first stream starts as promptly as later ones. Does nothing by default.
     virtual void prepare() {}
@@ -112,6 +115,14 @@ public:
     // How much longer than its length a synchronous sound may hold the
     // caller when the output stalls.
     static constexpr std::chrono::milliseconds syncGrace{750};
+
+    // The stream's buffer. Short for a sound played once, so that a click is
+    // heard at once and a synchronous caller waits little beyond the sound,
+    // yet long enough to ride out the player thread's scheduling on a busy
+    // machine. A loop's delay matters less than that it never runs dry
+    // while the machine is loaded; stopping drops its buffer all the same.
+    static constexpr std::chrono::milliseconds onceBuffer{40};
+    static constexpr std::chrono::milliseconds loopBuffer{300};
 
 private:
     class Engine;

@@ -14,10 +14,6 @@
 namespace plat {
 namespace {
 
-// Short enough that a click is heard at once, long enough to ride out the
-// player thread's scheduling on a busy machine.
-constexpr std::chrono::microseconds sinkBufferLength{40'000};
-
 class QtPcmStream final : public PcmStream {
 public:
     QtPcmStream(QAudioSink* sink, QIODevice* io)
@@ -26,8 +22,9 @@ public:
 
     ~QtPcmStream() override {
         // Stopping disconnects the server's stream, which drops what it
-        // still holds; the sink itself goes later, as its destructor pumps
-        // events and must not run inside the player's own steps.
+        // still holds, however long its buffer (the drain Qt asks for first
+        // is not waited for); the sink itself goes later, as its destructor
+        // pumps events and must not run inside the player's own steps.
         sink_->stop();
         sink_->deleteLater();
     }
@@ -75,13 +72,14 @@ public:
     // service and learns its devices; every stream shares that connection.
     void prepare() override { (void)QMediaDevices::defaultAudioOutput(); }
 
-    std::unique_ptr<PcmStream> open(const QAudioFormat& format) override {
+    std::unique_ptr<PcmStream> open(const QAudioFormat& format,
+                                    std::chrono::microseconds buffer) override {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull()) {
             return nullptr;
         }
         auto* sink = new QAudioSink(device, format);
-        sink->setBufferSize(format.bytesForDuration(sinkBufferLength.count()));
+        sink->setBufferSize(format.bytesForDuration(buffer.count()));
         QIODevice* io = sink->start();
         auto stream = std::make_unique<QtPcmStream>(sink, io);
         if (io == nullptr || stream->failed()) {

@@ -21,6 +21,7 @@ namespace fakeaudio {
 // What one stream played, read by the test while the player runs.
 struct Take {
     QAudioFormat format;
+    std::chrono::microseconds bufferAsked{};
     QByteArray heard;
     bool closed = false;
 };
@@ -156,7 +157,8 @@ class Output final : public plat::PcmOutput {
 public:
     explicit Output(Device& device)
         : device_(device) {}
-    std::unique_ptr<plat::PcmStream> open(const QAudioFormat& format) override {
+    std::unique_ptr<plat::PcmStream> open(const QAudioFormat& format,
+                                          std::chrono::microseconds buffer) override {
         if (device_.options_.noDevice) {
             return nullptr;
         }
@@ -170,7 +172,7 @@ public:
         size_t index;
         {
             std::lock_guard lock(device_.mutex_);
-            device_.takes_.push_back(Take{format, {}, false});
+            device_.takes_.push_back(Take{format, buffer, {}, false});
             index = device_.takes_.size() - 1;
         }
         return std::make_unique<Stream>(device_, index, format);

@@ -112,6 +112,33 @@ TEST_F(SoundPlayerTest, LoopRepeatsWithoutASeamUntilStopped) {
     EXPECT_EQ(heard, repeated(clip->pcm, heard.size()));
 }
 
+// A sound played once asks for a short buffer, as its start and a waiting
+// caller's end depend on it; a loop asks for one that rides out a player
+// thread held up on a busy machine.
+TEST_F(SoundPlayerTest, TheBufferAskedForFollowsTheMode) {
+    using std::chrono::milliseconds;
+    const struct {
+        PlayMode mode;
+        milliseconds atLeast;
+        milliseconds atMost;
+    } cases[] = {
+        {PlayMode::Sync, milliseconds(20), milliseconds(50)},
+        {PlayMode::Async, milliseconds(20), milliseconds(50)},
+        {PlayMode::Loop, milliseconds(250), milliseconds(1000)},
+    };
+    const auto clip = clip16(8000, 400);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(int(cases[i].mode));
+        player->play(clip, cases[i].mode);
+        ASSERT_TRUE(waitUntil([&] { return device.takeCount() == i + 1; }));
+        const auto asked = device.take(i).bufferAsked;
+        EXPECT_GE(asked, cases[i].atLeast);
+        EXPECT_LE(asked, cases[i].atMost);
+    }
+    player->stop();
+    ASSERT_TRUE(closed(std::size(cases) - 1));
+}
+
 TEST_F(SoundPlayerTest, StopWithNothingPlayingOpensNothing) {
     player->stop();
     player->play(nullptr, PlayMode::Sync);
@@ -162,8 +189,9 @@ TEST(SoundPlayerPrepare, ConnectsOnThePlayersThreadWithoutHoldingTheCaller) {
     struct Connecting final : plat::PcmOutput {
         explicit Connecting(fakeaudio::Device& d)
             : inner(d.output()) {}
-        std::unique_ptr<plat::PcmStream> open(const QAudioFormat& format) override {
-            return inner->open(format);
+        std::unique_ptr<plat::PcmStream> open(const QAudioFormat& format,
+                                              std::chrono::microseconds buffer) override {
+            return inner->open(format, buffer);
         }
         void prepare() override {
             // Connecting takes until the caller has moved on.
