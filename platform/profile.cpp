@@ -235,7 +235,6 @@ bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-
 // Removes a regular file of the effective user; anything else stays.
 bool removeOwnFile(const QString& path) {
 #ifdef Q_OS_UNIX
