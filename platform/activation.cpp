@@ -1,5 +1,6 @@
 #include "platform/activation.h"
 
+#include "platform/handover.h"
 #include "platform/windowroles.h"
 #include "platform/x11.h"
 
@@ -12,12 +13,11 @@
 namespace plat {
 namespace {
 
-constexpr char startupIdVariable[] = "DESKTOP_STARTUP_ID";
-constexpr char activationTokenVariable[] = "XDG_ACTIVATION_TOKEN";
+using handover::activationTokenVariable;
+using handover::startupIdVariable;
 
 QByteArray tokenFromEnvironment(const char* name) {
-    const QByteArray value = qgetenv(name);
-    return isLaunchToken(value) ? value : QByteArray();
+    return QByteArray::fromStdString(handover::tokenFromEnvironment(name));
 }
 
 // --- X11 -----------------------------------------------------------------
@@ -140,9 +140,7 @@ void consumeLaunchTokens() {
 }
 
 bool isLaunchToken(QByteArrayView text) {
-    return !text.isEmpty() && text.size() <= maxLaunchToken &&
-           std::all_of(text.begin(), text.end(),
-                       [](char ch) { return ch > ' ' && ch < 0x7F && ch != '"' && ch != '\\'; });
+    return handover::isLaunchToken(std::string_view(text.data(), size_t(text.size())));
 }
 
 std::optional<std::uint32_t> startupIdTime(QByteArrayView id) {

@@ -9,6 +9,8 @@
 // (XDG_ACTIVATION_TOKEN). A later start of the game passes its token on to
 // the running game, which presents its window with it.
 
+#include "platform/handover.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -42,7 +44,7 @@ void consumeLaunchTokens();
 // Whether text can be a launch token: 1 to maxLaunchToken printable ASCII
 // characters without blanks, quotes or backslashes (so it needs no quoting
 // in a startup notification message).
-inline constexpr qsizetype maxLaunchToken = 512;
+inline constexpr qsizetype maxLaunchToken = qsizetype(handover::maxLaunchToken);
 bool isLaunchToken(QByteArrayView text);
 
 // The X server time that a startup notification id ends with

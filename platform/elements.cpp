@@ -334,7 +334,14 @@ void ImageElement::rebuild() {
         shown_ = QPixmap();
     } else if (transparent_) {
         key_ = picture_.pixel(0, picture_.height() - 1);
-        shown_ = QPixmap::fromImage(withoutColour(picture_, key_));
+        QImage keyed = withoutColour(picture_, key_);
+        if (!picture_.hasAlphaChannel()) {
+            // Every pixel is then either opaque or all zero, which
+            // premultiplied alpha leaves as it is: the pixmap takes the
+            // picture without converting it.
+            keyed.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        shown_ = QPixmap::fromImage(std::move(keyed));
         // Only the picture as drawn is kept; see picture().
         if (picture_.format() == QImage::Format_RGB888 && shown_.hasAlphaChannel()) {
             picture_ = QImage();
@@ -390,6 +397,15 @@ int pointsToPixels(int points) {
 
 LabelElement::LabelElement(QWidget* parent)
     : Element(parent) {
+    fitToText();
+}
+
+LabelElement::LabelElement(QWidget* parent, const QFont& font, const QString& caption)
+    : Element(parent)
+    , caption_(caption) {
+    autoSize_ = false; // fitted once both are in
+    setFont(font);
+    autoSize_ = true;
     fitToText();
 }
 

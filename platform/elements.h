@@ -213,6 +213,9 @@ class LabelElement : public Element {
     Q_OBJECT
 public:
     explicit LabelElement(QWidget* parent);
+    // The same as setting the font and then the caption, with the label
+    // sized to them once instead of to each step.
+    LabelElement(QWidget* parent, const QFont& font, const QString& caption);
 
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);

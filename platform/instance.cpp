@@ -1,47 +1,27 @@
 #include "platform/instance.h"
 
 #include "platform/activation.h"
+#include "platform/handover.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QRegularExpression>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace plat {
 namespace {
-
-const QString waylandScopePrefix = QStringLiteral("wl-");
-
-// A real folder (no link) owned by this user that nobody else may enter.
-bool isPrivateFolder(const QByteArray& path) {
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(path.constData(), &st) != 0) {
-        return false;
-    }
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
-}
-
-QString runtimeFolder() {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (isPrivateFolder(xdg)) {
-        return QString::fromLocal8Bit(xdg);
-    }
-    const QByteArray own =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/vorlo-%1").arg(::geteuid()));
-    ::mkdir(own.constData(), 0700);
-    return isPrivateFolder(own) ? QString::fromLocal8Bit(own) : QString();
-}
 
 // Whether the open file fd is still the one at path.
 bool stillNamed(int fd, const QByteArray& path) {
@@ -51,26 +31,78 @@ bool stillNamed(int fd, const QByteArray& path) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-QString fileSafe(const QString& s) {
-    QString out = s;
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
-    out.replace(unsafe, QStringLiteral("_"));
-    return out;
-}
-
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name, const QString& scope, QObject* parent)
-    : QObject(parent) {
-    const QString folder = runtimeFolder();
-    if (!folder.isEmpty()) {
-        base_ = folder + QLatin1Char('/') + fileSafe(name) + QLatin1Char('-') + fileSafe(scope);
+// What a peer sends is read in bounded pieces and kept only up to the
+// longest request; each request is answered as it arrives.
+class SingleInstance::Peer : public QObject {
+public:
+    Peer(int fd, SingleInstance* guard)
+        : QObject(guard)
+        , fd_(fd)
+        , guard_(guard)
+        , readable_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
+        connect(readable_, &QSocketNotifier::activated, this, [this] { read(); });
     }
-}
+    ~Peer() override { ::close(fd_); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+private:
+    void read() {
+        // Not again while a request is answered, which may handle events.
+        readable_->setEnabled(false);
+        char piece[4 * maxRequestLine];
+        const ssize_t n = ::recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            end();
+            return;
+        }
+        if (n > 0) {
+            pending_.append(piece, n);
+        }
+        for (qsizetype at = pending_.indexOf('\n'); at >= 0; at = pending_.indexOf('\n')) {
+            const auto request = parseRequest(QByteArrayView(pending_).first(at));
+            pending_.remove(0, at + 1);
+            if (request && !send(guard_->reply(*request))) {
+                end();
+                return;
+            }
+        }
+        if (pending_.size() >= maxRequestLine) {
+            end();
+            return;
+        }
+        readable_->setEnabled(true);
+    }
+    // A reply is a few bytes; a peer whose side is so full that they do not
+    // fit reads none of them.
+    bool send(const QByteArray& reply) const {
+        return ::send(fd_, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+               ssize_t(reply.size());
+    }
+    void end() {
+        readable_->setEnabled(false);
+        deleteLater();
+    }
+
+    const int fd_;
+    SingleInstance* const guard_;
+    QSocketNotifier* const readable_;
+    QByteArray pending_;
+};
+
+SingleInstance::SingleInstance(const QString& name, const QString& scope, QObject* parent)
+    : QObject(parent)
+    , base_(QFile::decodeName(
+          handover::guardBase(name.toLocal8Bit().toStdString(), scope.toLocal8Bit().toStdString())
+              .c_str())) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_ != nullptr) {
-        server_->close(); // removes the socket file
+    if (serverFd_ >= 0) {
+        delete accepting_;
+        ::close(serverFd_);
+        ::unlink(QFile::encodeName(socketPath()).constData());
     }
     if (lockFd_ >= 0) {
         // Removed while still locked, so a later start never takes a lock
@@ -87,41 +119,16 @@ QString SingleInstance::currentDisplayScope() {
 }
 
 std::optional<QString> SingleInstance::displayScopeAhead() {
-    const QString platforms = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
-    if (!platforms.isEmpty()) {
-        if (platforms.contains(QLatin1String("wayland"))) {
-            return std::nullopt; // Qt falls back to the next one if it fails
-        }
-        return scopeOf(false);
-    }
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-        qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland")) {
-        return std::nullopt;
-    }
-    return scopeOf(false);
+    const std::optional<std::string> scope = handover::displayScopeAhead();
+    return scope ? std::optional(QString::fromLocal8Bit(*scope)) : std::nullopt;
 }
 
 QString SingleInstance::scopeOf(bool onWayland) {
-    if (onWayland) {
-        const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-        return waylandScopePrefix + (wayland.isEmpty() ? QStringLiteral("wayland-0") : wayland);
-    }
-    QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-    if (!display.isEmpty()) {
-        // ":0" and ":0.0" are the same desktop.
-        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
-        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon);
-        if (colon >= 0 && dot > colon) {
-            display.truncate(dot);
-        }
-        return QStringLiteral("x11") + display;
-    }
-    const QString wayland = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
-    return wayland.isEmpty() ? QString() : waylandScopePrefix + wayland;
+    return QString::fromLocal8Bit(handover::scopeOf(onWayland));
 }
 
 bool SingleInstance::isWaylandScope(const QString& scope) {
-    return scope.startsWith(waylandScopePrefix);
+    return handover::isWaylandScope(scope.toStdString());
 }
 
 bool SingleInstance::acquire() {
@@ -155,35 +162,38 @@ bool SingleInstance::listen(std::function<bool()> isIconic, Raise raise) {
     }
     isIconic_ = std::move(isIconic);
     raise_ = std::move(raise);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
     // We hold the lock, so a socket file left here belongs to a dead game.
-    QLocalServer::removeServer(socketPath());
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
-    return server_->listen(socketPath());
+    ::unlink(path.constData());
+    // Only this user may connect; the folder lets nobody else in anyway.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    serverFd_ = fd;
+    accepting_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(accepting_, &QSocketNotifier::activated, this, &SingleInstance::acceptPeers);
+    return true;
 }
 
-void SingleInstance::answer() {
-    while (QLocalSocket* peer = server_->nextPendingConnection()) {
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        // What a peer sends is read in bounded pieces and kept only up to
-        // the longest request.
-        peer->setReadBufferSize(4 * maxRequestLine);
-        auto pending = std::make_shared<QByteArray>();
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer, pending] {
-            *pending += peer->readAll();
-            for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
-                const auto request = parseRequest(QByteArrayView(*pending).first(end));
-                pending->remove(0, end + 1);
-                if (request) {
-                    peer->write(reply(*request));
-                    peer->flush();
-                }
-            }
-            if (pending->size() >= maxRequestLine) {
-                peer->abort();
-            }
-        });
+void SingleInstance::acceptPeers() {
+    for (;;) {
+        const int peer = ::accept4(serverFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (peer < 0) {
+            return; // none waiting, or one that went before it was taken
+        }
+        new Peer(peer, this);
     }
 }
 
@@ -201,25 +211,9 @@ QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
     if (base_.isEmpty()) {
         return {};
     }
-    QElapsedTimer clock;
-    clock.start();
-    const auto left = [&] { return std::max(0, timeoutMs - int(clock.elapsed())); };
-    QLocalSocket socket;
-    socket.setReadBufferSize(64); // a reply is one short word
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(left())) {
-        return {};
-    }
-    socket.write(line);
-    if (!socket.waitForBytesWritten(left())) {
-        return {};
-    }
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(left())) {
-            return {};
-        }
-    }
-    return QString::fromLatin1(socket.readLine().trimmed());
+    const std::optional<std::string> reply = handover::request(
+        QFile::encodeName(socketPath()).toStdString(), line.toStdString(), timeoutMs);
+    return reply ? QString::fromLatin1(*reply) : QString();
 }
 
 SingleInstance::Remote SingleInstance::askState(int timeoutMs) {
@@ -240,10 +234,10 @@ bool SingleInstance::askRaise(const QByteArray& token, int timeoutMs) {
 }
 
 QByteArray requestLine(const InstanceRequest& request) {
-    if (request.kind == InstanceRequest::Kind::state) {
-        return "state\n";
-    }
-    return request.token.isEmpty() ? QByteArray("raise\n") : "raise " + request.token + '\n';
+    const std::string line = request.kind == InstanceRequest::Kind::state
+                                 ? handover::stateLine()
+                                 : handover::raiseLine(request.token.toStdString());
+    return QByteArray::fromStdString(line);
 }
 
 std::optional<InstanceRequest> parseRequest(QByteArrayView line) {

@@ -30,7 +30,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace plat {
 
@@ -99,12 +99,15 @@ private:
     static QString scopeOf(bool onWayland);
     // Sends one request line and returns the reply's line.
     QString request(const QByteArray& line, int timeoutMs);
-    void answer();
+    // A later start connected to the channel.
+    class Peer;
+    void acceptPeers();
     QByteArray reply(const InstanceRequest& request);
 
     QString base_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    int serverFd_ = -1;                    // the channel's listening socket
+    QSocketNotifier* accepting_ = nullptr; // when a later start connects
     std::function<bool()> isIconic_;
     Raise raise_;
 };

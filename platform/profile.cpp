@@ -235,19 +235,6 @@ bool isAsciiLetter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// `text` as a wildcard that matches only itself.
-QString literalWildcard(const QString& text) {
-    QString pattern;
-    for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'[') {
-            pattern += u'[' + QString(c) + u']';
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern;
-}
-
 // Removes a regular file of the effective user; anything else stays.
 bool removeOwnFile(const QString& path) {
 #ifdef Q_OS_UNIX
@@ -307,8 +294,9 @@ int removeStaleTemporaries(const QString& path) {
     const QString fileName = file.fileName();
     QDir folder = file.absoluteDir();
     // Links are left out of the listing. A name swapped for a link before
-    // its removal loses the link, never its target.
-    folder.setNameFilters({literalWildcard(fileName) + QStringLiteral(".*")});
+    // its removal loses the link, never its target. The names are matched
+    // here, not by a name filter, which would compile a pattern for it at
+    // every start.
     folder.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     int removed = 0;
     for (const QString& name : folder.entryList()) {

@@ -1,11 +1,19 @@
 #include "platform/warmup.h"
 
+#include <QDBusConnection>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QThreadPool>
 
 #include <chrono>
+#include <mutex>
+
+#include <sys/stat.h>
+
+#if defined(VORLO_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,8 +21,36 @@
 
 namespace plat {
 
+namespace {
+
+std::mutex configurationMutex;
+Background<bool> configuration; // loading the font configuration, if started
+
+void waitForFontConfiguration() {
+    Background<bool> loading;
+    {
+        const std::lock_guard lock(configurationMutex);
+        loading = configuration;
+    }
+    if (loading.valid()) {
+        (void)loading.get();
+    }
+}
+
+} // namespace
+
+void loadFontConfigurationAhead() {
+#if defined(VORLO_FONTCONFIG)
+    const std::lock_guard lock(configurationMutex);
+    if (!configuration.valid()) {
+        configuration = Background<bool>([] { return FcInit() == FcTrue; });
+    }
+#endif
+}
+
 FontsAhead::FontsAhead(const QStringList& families)
     : fonts_([families] {
+        waitForFontConfiguration();
         (void)QFontDatabase::families();
         for (const QString& family : families) {
             (void)QFontInfo(QFont(family)).family();
@@ -26,9 +62,35 @@ FontsAhead::~FontsAhead() {
     fonts_.wait();
 }
 
+namespace {
+
+// Whether the session bus is reached without starting one: a bus that is
+// not running yet is started by forking a helper (autolaunch), and a fork
+// while the start-up's other threads run may leave that helper hanging.
+bool sessionBusRuns() {
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty()) {
+        return !address.contains("autolaunch:");
+    }
+    // The user's bus where the environment names none.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
+}
+
+} // namespace
+
+void connectSessionBusAhead() {
+    if (sessionBusRuns()) {
+        Workers::shared().start([] { (void)QDBusConnection::sessionBus(); });
+    }
+}
+
 void letIdleWorkersEnd() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, allocatorArenas);
+    mallopt(M_TRIM_THRESHOLD, allocatorTrimBytes);
 #endif
     Workers::shared().setIdleLimit(std::chrono::milliseconds(workerIdleLimit));
     QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);

@@ -6,6 +6,7 @@
 #include "platform/workers.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QLatin1String>
 #include <QPixmap>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,33 +57,66 @@ QString pathOf(const char* folder, std::string_view name, const char* suffix) {
              QLatin1String(suffix));
 }
 
+// Every resource picture is a PNG file: named, and not guessed from the
+// contents, the format is read by Qt's own reader without loading any image
+// plugin.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 } // namespace
 
 namespace {
 
 QImage readBitmap(const PictureEntry& entry) {
-    // Named, the format needs no probing through the image plugins.
-    return QImage(pathOf("bitmap", entry.name, "png"), "PNG")
-        .convertToFormat(QImage::Format_RGB888);
+    return readPng(pathOf("bitmap", entry.name, "png")).convertToFormat(QImage::Format_RGB888);
 }
 
-// Pictures read ahead and not yet taken.
+// Pictures read ahead and not yet taken, each by the job that reads it and
+// its place among that job's pictures.
+struct Ahead {
+    plat::Background<std::vector<QImage>> job;
+    size_t index = 0;
+};
 std::mutex aheadMutex;
-std::map<const PictureEntry*, plat::Background<QImage>>& readingAhead() {
-    static std::map<const PictureEntry*, plat::Background<QImage>> pictures;
+std::map<const PictureEntry*, Ahead>& readingAhead() {
+    static std::map<const PictureEntry*, Ahead> pictures;
     return pictures;
 }
 
-plat::Background<QImage> takeAhead(const PictureEntry* entry) {
+std::optional<Ahead> takeAhead(const PictureEntry* entry) {
     const std::lock_guard lock(aheadMutex);
     auto& pictures = readingAhead();
     const auto found = pictures.find(entry);
     if (found == pictures.end()) {
-        return {};
+        return std::nullopt;
     }
-    plat::Background<QImage> ahead = std::move(found->second);
+    Ahead ahead = std::move(found->second);
     pictures.erase(found);
     return ahead;
+}
+
+// Starting a worker costs the calling thread more than reading a small
+// picture, and the largest picture takes about as long as all the others
+// together: so the pictures are shared out, largest first, between this many
+// jobs, each to the one with the fewest pixels so far.
+constexpr size_t aheadJobs = 2;
+
+std::vector<std::vector<const PictureEntry*>> shareOut(std::vector<const PictureEntry*> entries) {
+    const auto pixels = [](const PictureEntry* e) { return qint64(e->width) * e->height; };
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [&](const PictureEntry* a, const PictureEntry* b) { return pixels(a) > pixels(b); });
+    std::vector<std::vector<const PictureEntry*>> jobs(std::min(aheadJobs, entries.size()));
+    std::vector<qint64> load(jobs.size(), 0);
+    for (const PictureEntry* e : entries) {
+        const size_t lightest = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+        jobs[lightest].push_back(e);
+        load[lightest] += pixels(e);
+    }
+    return jobs;
 }
 
 } // namespace
@@ -89,11 +124,38 @@ plat::Background<QImage> takeAhead(const PictureEntry* entry) {
 void readAhead(std::initializer_list<QStringView> names) {
     ensureRegistered();
     const std::lock_guard lock(aheadMutex);
+    std::vector<const PictureEntry*> entries;
     for (const QStringView name : names) {
-        if (const PictureEntry* entry = find(pictureTable, name)) {
-            // One already on its way stays.
-            readingAhead().try_emplace(entry, [entry] { return readBitmap(*entry); });
+        const PictureEntry* entry = find(pictureTable, name);
+        // One already on its way stays.
+        if (entry != nullptr && !readingAhead().contains(entry) &&
+            std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+            entries.push_back(entry);
         }
+    }
+    for (const std::vector<const PictureEntry*>& pictures : shareOut(std::move(entries))) {
+        const plat::Background<std::vector<QImage>> job([pictures] {
+            std::vector<QImage> read;
+            for (const PictureEntry* entry : pictures) {
+                read.push_back(readBitmap(*entry));
+            }
+            return read;
+        });
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            readingAhead().emplace(pictures[i], Ahead{job, i});
+        }
+    }
+}
+
+void dropReadAhead() {
+    std::map<const PictureEntry*, Ahead> dropped;
+    {
+        const std::lock_guard lock(aheadMutex);
+        dropped.swap(readingAhead());
+    }
+    // Outside the lock: a read that has begun is waited for.
+    for (const auto& [entry, ahead] : dropped) {
+        ahead.job.wait();
     }
 }
 
@@ -103,8 +165,8 @@ QImage bitmap(QStringView name) {
     if (entry == nullptr) {
         return {};
     }
-    if (const plat::Background<QImage> ahead = takeAhead(entry); ahead.valid()) {
-        return ahead.get();
+    if (const std::optional<Ahead> ahead = takeAhead(entry)) {
+        return ahead->job.get()[ahead->index];
     }
     return readBitmap(*entry);
 }
@@ -146,9 +208,8 @@ CursorPicture cursor(QStringView name) {
     if (entry == nullptr) {
         return {};
     }
-    return {
-        QImage(pathOf("cursor", entry->name, "png"), "PNG").convertToFormat(QImage::Format_ARGB32),
-        QPoint(entry->hotX, entry->hotY)};
+    return {readPng(pathOf("cursor", entry->name, "png")).convertToFormat(QImage::Format_ARGB32),
+            QPoint(entry->hotX, entry->hotY)};
 }
 
 QImage programIconPicture(int size) {
@@ -156,7 +217,7 @@ QImage programIconPicture(int size) {
     if (std::find(iconSizes.begin(), iconSizes.end(), size) == iconSizes.end()) {
         return {};
     }
-    return QImage(QStringLiteral(":/vorlo/icon/vorlo-%1.png").arg(size))
+    return readPng(QStringLiteral(":/vorlo/icon/vorlo-%1.png").arg(size))
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -40,6 +40,9 @@ QSize bitmapSize(QStringView name);
 // it again; later calls read it anew. It needs the application object (Qt's
 // image readers look up its plugin paths).
 void readAhead(std::initializer_list<QStringView> names);
+// Drops every picture read ahead and not yet taken, once its read has ended:
+// for pictures read ahead on a guess that did not come true.
+void dropReadAhead();
 
 // A pointer shape: its 32x32 picture with alpha (QImage::Format_ARGB32) and
 // its hot spot.

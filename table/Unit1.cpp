@@ -268,7 +268,6 @@ void TForm1::readPicturesAhead(double s) {
     if (s != 1.0) {
         return;
     }
-    // The largest first, as each goes to a worker of its own.
     res::readAhead({u"txt", u"schrift", u"brett", u"obenm", u"hig", u"grau", u"rahmen", u"aus",
                     u"min", u"lsph", u"lspu", u"lspo", u"sym", u"pfeil", u"pfeil2"});
 }
@@ -307,10 +306,8 @@ plat::Element* TForm1::createStored(const StoredElement& s) {
         return this->*s.button = b;
     }
     if (s.label != nullptr) {
-        auto* l = new plat::LabelElement(this);
-        l->setLabelFont(arial(s));
+        auto* l = new plat::LabelElement(this, arial(s), QString::fromUtf16(s.text));
         l->setColour(s.colour);
-        l->setCaption(QString::fromUtf16(s.text));
         return this->*s.label = l;
     }
     auto* e = new plat::ImageElement(this);
@@ -599,8 +596,15 @@ void TForm1::firstFrameShown() {
     for (const auto& step : waiting) {
         step();
     }
-    // By then the start-up's workers have ended; what they freed goes back.
-    QTimer::singleShot(2 * plat::workerIdleLimit, this, [] { plat::returnFreedMemory(); });
+    // Work the first frame did not wait for.
+    cards.packStandInsAhead();
+    // By then that is done and the start-up's workers have ended; what they
+    // freed goes back, and so do the pictures read ahead and not needed.
+    QTimer::singleShot(2 * plat::workerIdleLimit, this, [this] {
+        cards.takePackedStandIns();
+        res::dropReadAhead();
+        plat::returnFreedMemory();
+    });
 }
 
 void TForm1::whenFirstFrameIsShown(std::function<void()> step) {

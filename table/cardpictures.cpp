@@ -107,10 +107,10 @@ CardLibrary::Loaded load(const QString& w) {
     const std::vector<QString> codes = allCardCodes();
     std::vector<CardLibrary::StandIn> pictures(codes.size());
     plat::parallelFor(codes.size(), [&](std::size_t i) {
-        pictures[i] = CardLibrary::StandIn::pack(askLibrary(found.holkarte, codes[i]));
+        pictures[i] = CardLibrary::StandIn::keep(askLibrary(found.holkarte, codes[i]));
     });
-    if (std::none_of(pictures.begin(), pictures.end(),
-                     [](const CardLibrary::StandIn& p) { return p.packed.isEmpty(); })) {
+    if (std::all_of(pictures.begin(), pictures.end(),
+                    [](const CardLibrary::StandIn& p) { return p.usable(); })) {
         found.pictures = std::move(pictures);
     }
     return found;
@@ -151,6 +151,8 @@ bool CardLibrary::laden(const QString& w) {
     }
     holkarte = nullptr;
     lastGood.clear();
+    packing.wait();
+    packing = {};
     if (!QDir::isAbsolutePath(w)) {
         return false;
     }
@@ -177,6 +179,8 @@ bool CardLibrary::entladen() {
     holkarte = nullptr;
     holkartegross = nullptr;
     lastGood.clear();
+    packing.wait();
+    packing = {};
     if (HLIB == nullptr) {
         return false;
     }
@@ -216,10 +220,58 @@ CardLibrary::StandIn CardLibrary::StandIn::pack(const QImage& picture) {
     // The fastest level: the pictures are mostly plain areas.
     QByteArray packed = qCompress(rows, 1);
     packed.squeeze(); // deflating reserved room for the worst case
-    return {picture.size(), std::move(packed), fingerprintOf(rows)};
+    return {picture.size(), std::move(packed), QImage(), fingerprintOf(rows)};
+}
+
+CardLibrary::StandIn CardLibrary::StandIn::keep(const QImage& picture) {
+    if (picture.isNull()) {
+        return {};
+    }
+    return {picture.size(), {}, picture, fingerprintOf(pixelRows(picture))};
+}
+
+void CardLibrary::packStandInsAhead() {
+    if (packing.valid()) {
+        return;
+    }
+    std::vector<std::pair<QString, QImage>> unpacked;
+    for (const auto& [code, standIn] : lastGood) {
+        if (!standIn.picture.isNull()) {
+            unpacked.emplace_back(code, standIn.picture);
+        }
+    }
+    if (unpacked.empty()) {
+        return;
+    }
+    // The pictures are shared with the stand-ins, which only read them.
+    packing = plat::Background<std::vector<std::pair<QString, StandIn>>>([unpacked] {
+        std::vector<std::pair<QString, StandIn>> packed;
+        for (const auto& [code, picture] : unpacked) {
+            packed.emplace_back(code, StandIn::pack(picture));
+        }
+        return packed;
+    });
+}
+
+void CardLibrary::takePackedStandIns() {
+    if (!packing.valid()) {
+        return;
+    }
+    for (const auto& [code, packed] : packing.get()) {
+        // Unless a newer picture of that code took its place meanwhile.
+        const auto known = lastGood.find(code);
+        if (known != lastGood.end() && !known->second.picture.isNull() &&
+            known->second.fingerprint == packed.fingerprint) {
+            known->second = packed;
+        }
+    }
+    packing = {};
 }
 
 QImage CardLibrary::StandIn::unpack() const {
+    if (!picture.isNull()) {
+        return picture;
+    }
     const QByteArray rows = qUncompress(packed);
     QImage picture(size, QImage::Format_RGB888);
     const qsizetype rowBytes = qsizetype(size.width()) * 3;

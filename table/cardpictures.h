@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringView>
 #include <map>
+#include <utility>
 #include <vector>
+
+#include "platform/workers.h"
 
 namespace table {
 
@@ -56,6 +59,12 @@ public:
     // Unloads the library; true when that succeeded. Harmless when nothing is
     // loaded (then false).
     bool entladen();
+    // Loading keeps the pictures it got as they are, as packing them all
+    // costs as much processor time as drawing them: packStandInsAhead starts
+    // packing them on a worker thread, takePackedStandIns puts what it packed
+    // in their place (waiting for it if need be). Both harmless at any time.
+    void packStandInsAhead();
+    void takePackedStandIns();
     bool isUsable() const { return holkarte != nullptr; }
 
     // The library's picture for a code, in Format_RGB888. When the library
@@ -85,14 +94,18 @@ public:
     using THOLGROSS = unsigned char* (*)(const char16_t* code, int width, int height);
 
     // A picture kept only in case the library later fails for its code,
-    // packed (its rows deflated) as it is seldom unpacked; fingerprint
-    // tells a new picture of that code from the one kept.
+    // packed (its rows deflated) as it is seldom unpacked, or as it is until
+    // it is packed; fingerprint tells a new picture of that code from the one
+    // kept.
     struct StandIn {
         QSize size;
         QByteArray packed;
+        QImage picture; // not yet packed
         size_t fingerprint = 0;
 
         static StandIn pack(const QImage& picture);
+        static StandIn keep(const QImage& picture);
+        bool usable() const { return !packed.isEmpty() || !picture.isNull(); }
         QImage unpack() const;
     };
 
@@ -106,6 +119,8 @@ private:
     THOL holkarte = nullptr;
     THOLGROSS holkartegross = nullptr;   // optional: a library may draw one size only
     std::map<QString, StandIn> lastGood; // per code, the last usable picture
+    // Packing ahead: the codes and the stand-ins packed for them.
+    plat::Background<std::vector<std::pair<QString, StandIn>>> packing;
 };
 
 struct CardLibrary::Loaded {

@@ -13,10 +13,13 @@
 // and the game's distance and ratio to the floor.
 //
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
-//                 [--game FOLDER] [--floor PROGRAM]
+//                 [--bus off|on] [--game FOLDER]... [--floor PROGRAM]
 //
-// FOLDER holds Vorlo, libSkalo.so and libvorlo_audio.so (by default the folder of this program),
-// so a build from another revision can be measured the same way.
+// FOLDER holds Vorlo, libvorlo_program.so, libSkalo.so and libvorlo_audio.so (by default the
+// folder of this program), so a build from another revision can be measured the same way.
+// Given more than once, the games take turns with the floor in the same runs, each printed
+// against it. With --bus on, floor and game find a session bus of their own running, as on a
+// desktop; by default none is named, and the first window Qt shows starts one (autolaunch).
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
 
@@ -29,7 +32,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -49,8 +54,36 @@ struct Options {
     int runs = 11;
     std::vector<QSize> sizes{{1920, 1080}, {3840, 2160}};
     std::vector<bool> sounds{false, true};
-    QString gameFolder;
+    std::vector<QString> gameFolders;
     QString floorProgram;
+    bool bus = false;
+};
+
+// A private session bus, as a desktop session has one.
+class SessionBus {
+public:
+    SessionBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        QByteArray out;
+        const auto end = Clock::now() + 10s;
+        while (!out.contains('\n') && Clock::now() < end && daemon_.waitForStarted(5000) &&
+               daemon_.state() == QProcess::Running) {
+            daemon_.waitForReadyRead(200);
+            out += daemon_.readAllStandardOutput();
+        }
+        address_ = QString::fromUtf8(out.trimmed());
+    }
+    ~SessionBus() {
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
 };
 
 struct Sample {
@@ -179,22 +212,39 @@ void findSound(const pulsetest::Recorder& recorder, size_t from, Clock::time_poi
     }
 }
 
+std::vector<std::unique_ptr<QTemporaryDir>> makeGameDirs(size_t count) {
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    for (size_t i = 0; i < count; ++i) {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+    }
+    return dirs;
+}
+
 class Bench {
 public:
-    Bench(const Options& o, const XServer& x, QSize size, const pulsetest::Server* pulse)
+    Bench(const Options& o, const XServer& x, QSize size, const pulsetest::Server* pulse,
+          QString busAddress)
         : options_(o)
         , x_(x)
         , size_(size)
         , pulse_(pulse)
+        , busAddress_(std::move(busAddress))
         , watch_(x.display()) {}
 
-    bool ok() const { return watch_.ok() && game_.isValid() && runtime_.isValid(); }
+    bool ok() const {
+        return watch_.ok() && runtime_.isValid() &&
+               std::all_of(games_.begin(), games_.end(),
+                           [](const auto& dir) { return dir->isValid(); });
+    }
 
-    std::optional<Sample> run(bool game) {
+    // The floor without a game, else the game of that folder.
+    std::optional<Sample> run(std::optional<size_t> gameIndex) {
+        const bool game = gameIndex.has_value();
+        const QString gameDir = game ? games_[*gameIndex]->path() : QString();
         QProcess p;
         p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(game ? game_.path() : runtime_.path());
-        p.setProgram(game ? installGame() : options_.floorProgram);
+        p.setWorkingDirectory(game ? gameDir : runtime_.path());
+        p.setProgram(game ? installGame(*gameIndex) : options_.floorProgram);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         std::optional<pulsetest::Recorder> recorder;
         size_t heardFrom = 0;
@@ -217,7 +267,7 @@ public:
         }
         s.memory = residentMegabytes(p.processId());
         if (game && p.state() != QProcess::NotRunning) {
-            if (const auto second = runToEnd(p.program(), game_.path(), environment(), 10s)) {
+            if (const auto second = runToEnd(p.program(), gameDir, environment(), 10s)) {
                 s.secondWall = second->wall;
                 s.secondCpu = second->cpu;
             }
@@ -243,15 +293,20 @@ private:
         env.insert(QStringLiteral("PULSE_SERVER"),
                    pulse_ != nullptr ? pulse_->address() : runtime_.filePath(u"no-pulse"_qs));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!busAddress_.isEmpty()) {
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+        }
         return env;
     }
 
     // A fresh copy of the game beside its card library, with its settings.
-    QString installGame() {
-        const QDir from(options_.gameFolder);
-        const QDir to(game_.path());
-        for (const QString& name : {u"Vorlo"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
-            if (!QFile::exists(to.filePath(name))) {
+    QString installGame(size_t index) {
+        const QDir from(options_.gameFolders[index]);
+        const QDir to(games_[index]->path());
+        // The program module only where the build has one.
+        for (const QString& name :
+             {u"Vorlo"_qs, u"libvorlo_program.so"_qs, u"libSkalo.so"_qs, u"libvorlo_audio.so"_qs}) {
+            if (!QFile::exists(to.filePath(name)) && QFile::exists(from.filePath(name))) {
                 QFile::copy(from.filePath(name), to.filePath(name));
             }
         }
@@ -281,8 +336,9 @@ private:
     const XServer& x_;
     QSize size_;
     const pulsetest::Server* pulse_;
+    QString busAddress_;
     XWatch watch_;
-    QTemporaryDir game_;
+    std::vector<std::unique_ptr<QTemporaryDir>> games_ = makeGameDirs(options_.gameFolders.size());
     QTemporaryDir runtime_;
 };
 
@@ -362,7 +418,7 @@ void print(QSize size, bool sound, const Row& floor, const Row& game) {
 std::optional<Options> parse(const QStringList& args) {
     Options o;
     const QString here = QCoreApplication::applicationDirPath();
-    o.gameFolder = here;
+    bool ownGame = true;
     o.floorProgram = QDir(here).filePath(u"vorlo_floor"_qs);
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         const QString& key = args[i];
@@ -383,7 +439,10 @@ std::optional<Options> parse(const QStringList& args) {
                 o.sounds.push_back(s == u"on");
             }
         } else if (key == u"--game") {
-            o.gameFolder = value;
+            o.gameFolders.push_back(value);
+            ownGame = false;
+        } else if (key == u"--bus") {
+            o.bus = value == u"on";
         } else if (key == u"--floor") {
             o.floorProgram = value;
         } else {
@@ -392,6 +451,9 @@ std::optional<Options> parse(const QStringList& args) {
     }
     if (args.size() % 2 == 0) {
         return std::nullopt;
+    }
+    if (ownGame) {
+        o.gameFolders.push_back(here);
     }
     return o;
 }
@@ -403,10 +465,19 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse(app.arguments());
     if (!options) {
         std::fprintf(stderr, "usage: vorlo_startup [--runs N] [--sizes WxH,...] [--sound off,on]"
-                             " [--game FOLDER] [--floor PROGRAM]\n");
+                             " [--bus off|on] [--game FOLDER]... [--floor PROGRAM]\n");
         return 2;
     }
-    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians\n");
+    std::optional<SessionBus> bus;
+    if (options->bus) {
+        bus.emplace();
+        if (bus->address().isEmpty()) {
+            std::fprintf(stderr, "no session bus\n");
+            return 1;
+        }
+    }
+    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians%s\n",
+                bus ? "; with a session bus" : "");
     std::printf("%-22s %-7s %8s %8s %8s %8s %8s %8s\n", "", "", "mapped", "frame", "memory",
                 "ready", "sound", "to");
     std::printf("%-22s %-7s %8s %8s   (a second start while the game runs)\n", "", "", "wall",
@@ -426,21 +497,33 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            Bench bench(*options, x, size, pulse ? &*pulse : nullptr);
+            Bench bench(*options, x, size, pulse ? &*pulse : nullptr,
+                        bus ? bus->address() : QString());
             if (!bench.ok()) {
                 std::fprintf(stderr, "cannot watch the X server\n");
                 return 1;
             }
-            std::vector<Sample> floor, game;
-            // In turn, so a slow moment of the machine hits both alike.
+            const size_t games = options->gameFolders.size();
+            std::vector<Sample> floor;
+            std::vector<std::vector<Sample>> game(games);
+            // In turn, so a slow moment of the machine hits all alike.
             for (int i = 0; i < options->runs; ++i) {
-                for (const bool isGame : {false, true}) {
-                    if (auto s = bench.run(isGame)) {
-                        (isGame ? game : floor).push_back(*s);
+                if (auto s = bench.run(std::nullopt)) {
+                    floor.push_back(*s);
+                }
+                for (size_t g = 0; g < games; ++g) {
+                    if (auto s = bench.run(g)) {
+                        game[g].push_back(*s);
                     }
                 }
             }
-            print(size, sound, summarise(floor), summarise(game));
+            const Row floorRow = summarise(floor);
+            for (size_t g = 0; g < games; ++g) {
+                if (games > 1) {
+                    std::printf("game %zu: %s\n", g + 1, qPrintable(options->gameFolders[g]));
+                }
+                print(size, sound, floorRow, summarise(game[g]));
+            }
         }
     }
     return 0;

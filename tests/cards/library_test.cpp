@@ -175,6 +175,41 @@ TEST(CardPictures, AMissingPictureFallsBackToTheLastUsableOneOfThatCode) {
     EXPECT_EQ(lib.holen(u"2B").size(), QSize(71, 96));
 }
 
+// The stand-ins are kept as loaded until they are packed after the start;
+// a miss gives the same picture before, during and after the packing, and a
+// picture the library drew anew while the packing ran is not undone by it.
+TEST(CardPictures, PackingTheStandInsKeepsTheLastUsablePictureOfEachCode) {
+    FakeCards steer;
+    table::CardLibrary lib;
+    ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
+    const QImage fromLoading = lib.holen(u"3C");
+    const QImage otherFromLoading = lib.holen(u"4D");
+    steer.set(u"3C", Null);
+    steer.set(u"4D", Null);
+    EXPECT_EQ(lib.holen(u"3C"), fromLoading);
+
+    lib.packStandInsAhead();
+    steer.set(u"4D", Bits8);
+    const QImage drawnMeanwhile = lib.holen(u"4D");
+    ASSERT_NE(drawnMeanwhile, otherFromLoading);
+    steer.set(u"4D", Null);
+    EXPECT_EQ(lib.holen(u"3C"), fromLoading) << "while packing";
+    lib.takePackedStandIns();
+    lib.takePackedStandIns(); // nothing more to take
+
+    EXPECT_EQ(lib.holen(u"3C"), fromLoading) << "packed";
+    EXPECT_EQ(lib.holen(u"4D"), drawnMeanwhile);
+    EXPECT_EQ(lib.holen(u"2A").size(), QSize(71, 96));
+    // A new load starts again from pictures as loaded.
+    lib.packStandInsAhead();
+    steer.set(u"3C", Card);
+    steer.set(u"4D", Card);
+    ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
+    lib.takePackedStandIns();
+    steer.set(u"3C", Null);
+    EXPECT_EQ(lib.holen(u"3C"), fromLoading) << "after a new load";
+}
+
 TEST(CardPictures, BilderKeysTheCornersAndScalesToTheTruncatedSize) {
     FakeCards steer;
     table::CardLibrary lib;

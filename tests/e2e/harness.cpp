@@ -1,5 +1,6 @@
 #include "tests/e2e/harness.h"
 
+#include "app/program.h"
 #include "platform/soundplayer.h"
 
 #include <QDeadlineTimer>
@@ -447,9 +448,11 @@ Installation::Installation(const Options& options)
     }
     const QDir bin(QStringLiteral(VORLO_BIN_DIR));
     ok_ = QFile::copy(bin.filePath(QStringLiteral("Vorlo")), program());
-    // The program's own audio output comes with it.
-    const QString audio = QLatin1String(plat::audioModuleFileName);
-    ok_ = ok_ && QFile::copy(bin.filePath(audio), QDir(folder()).filePath(audio));
+    // The program's module and its own audio output come with it.
+    for (const QString module :
+         {QLatin1String(app::programModuleFileName), QLatin1String(plat::audioModuleFileName)}) {
+        ok_ = ok_ && QFile::copy(bin.filePath(module), QDir(folder()).filePath(module));
+    }
     if (options.cardLibrary) {
         for (const QString& lib : bin.entryList({QStringLiteral("*Skalo*")}, QDir::Files)) {
             ok_ = ok_ && QFile::copy(bin.filePath(lib), QDir(folder()).filePath(lib));

@@ -52,6 +52,7 @@ expected="usr/games/vorlo
 usr/lib/vorlo/Vorlo
 usr/lib/vorlo/libSkalo.so
 usr/lib/vorlo/libvorlo_audio.so
+usr/lib/vorlo/libvorlo_program.so
 usr/share/applications/vorlo.desktop
 usr/share/doc/vorlo/changelog.gz
 usr/share/doc/vorlo/copyright

@@ -30,4 +30,19 @@ TEST(ReadAhead, GivesTheSamePicturesAsReadingThemWhenAsked) {
     EXPECT_TRUE(res::bitmap(u"no such picture").isNull());
 }
 
+// Pictures read ahead on a guess that did not come true are dropped, those
+// begun and those not; the program reads them anew when asked.
+TEST(ReadAhead, DroppedPicturesAreReadAnewWhenAsked) {
+    const QImage txt = res::bitmap(u"txt");
+    const QImage hig = res::bitmap(u"hig");
+    for (int round = 0; round < 3; ++round) {
+        res::readAhead({u"txt", u"hig", u"aus"});
+        res::dropReadAhead();
+        EXPECT_EQ(res::bitmap(u"txt"), txt) << round;
+        EXPECT_EQ(res::bitmap(u"hig"), hig) << round;
+    }
+    res::dropReadAhead(); // with nothing ahead
+    EXPECT_EQ(res::bitmap(u"txt"), txt);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/soak/reports.h"
 
+#include "app/program.h"
 #include "platform/soundplayer.h"
 
 #include <QDateTime>
@@ -66,8 +67,10 @@ QString Stage::prepare(const QString& bin) {
     for (const QString& lib : from.entryList({QStringLiteral("*Skalo*")}, QDir::Files)) {
         QFile::copy(from.filePath(lib), QDir(folder()).filePath(lib));
     }
-    const QString audio = QLatin1String(plat::audioModuleFileName);
-    QFile::copy(from.filePath(audio), QDir(folder()).filePath(audio));
+    for (const QString module :
+         {QLatin1String(app::programModuleFileName), QLatin1String(plat::audioModuleFileName)}) {
+        QFile::copy(from.filePath(module), QDir(folder()).filePath(module));
+    }
     QFile settings(settingsPath());
     if (!settings.open(QIODevice::WriteOnly) || settings.write("[Setup]\nPRZ=1.5\nTon=1\n") < 0) {
         return QStringLiteral("cannot write ") + settingsPath();

@@ -1,8 +1,11 @@
 #include "platform/instance.h"
 
+#include "platform/handover.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -122,6 +125,72 @@ INSTANTIATE_TEST_SUITE_P(States, SingleInstanceState,
                          testing::Values(StateCase{"iconic", plat::SingleInstance::Remote::iconic},
                                          StateCase{"normal",
                                                    plat::SingleInstance::Remote::normal}));
+
+// The launcher's side, without Qt: the files the game names, a guard seen
+// held without being taken, and the same requests answered.
+TEST(Handover, TheLauncherSeesTheGuardTheGameHoldsAndAsksItTheSame) {
+    namespace handover = plat::handover;
+    const QString name = uniqueName();
+    const std::string base = handover::guardBase(name.toStdString(), "x11:7");
+    const std::string lock = base + ".lock";
+    const std::string socket = base + ".sock";
+    plat::SingleInstance game(name, QStringLiteral("x11:7"));
+    ASSERT_FALSE(base.empty());
+    EXPECT_EQ(QFile::encodeName(game.lockPath()).toStdString(), lock);
+    EXPECT_EQ(QFile::encodeName(game.socketPath()).toStdString(), socket);
+    EXPECT_FALSE(handover::heldElsewhere(lock)) << "no file yet";
+    {
+        Probe first(name, QStringLiteral("x11:7"), "iconic");
+        ASSERT_TRUE(first.expectLine("held"));
+        EXPECT_TRUE(handover::heldElsewhere(lock));
+        EXPECT_EQ(handover::request(socket, handover::stateLine(), 5000), "iconic");
+        EXPECT_EQ(handover::request(socket, handover::raiseLine("id_TIME5"), 5000), "ok");
+        EXPECT_TRUE(first.expectLine("raised id_TIME5"));
+        EXPECT_EQ(handover::request(socket, handover::raiseLine(""), 5000), "ok");
+        EXPECT_TRUE(first.expectLine("raised"));
+        first.killHard();
+    }
+    // A killed game's files guard nothing, and looking took nothing.
+    EXPECT_FALSE(handover::heldElsewhere(lock));
+    EXPECT_EQ(handover::request(socket, handover::stateLine(), 500), std::nullopt);
+    EXPECT_TRUE(game.acquire());
+    EXPECT_TRUE(game.guarded());
+    EXPECT_TRUE(handover::heldElsewhere(lock)) << "held through another open file";
+}
+
+// Which token a later start passes on: its platform's own, else the other.
+TEST(Handover, TheTokenForTheDesktopPrefersItsOwnVariable) {
+    namespace handover = plat::handover;
+    struct Case {
+        const char* startupId; // null: unset
+        const char* activation;
+        std::string x11, wayland;
+    };
+    const Case cases[] = {
+        {"id_TIME1", "tok", "id_TIME1", "tok"},
+        {"id_TIME1", nullptr, "id_TIME1", "id_TIME1"},
+        {nullptr, "tok", "tok", "tok"},
+        {"two words", "tok", "tok", "tok"},
+        {nullptr, nullptr, "", ""},
+    };
+    const auto set = [](const char* variable, const char* value) {
+        if (value != nullptr) {
+            qputenv(variable, value);
+        } else {
+            qunsetenv(variable);
+        }
+    };
+    const QByteArray savedId = qgetenv(handover::startupIdVariable);
+    const QByteArray savedToken = qgetenv(handover::activationTokenVariable);
+    for (const Case& c : cases) {
+        set(handover::startupIdVariable, c.startupId);
+        set(handover::activationTokenVariable, c.activation);
+        EXPECT_EQ(handover::tokenForDesktop(false), c.x11) << c.x11;
+        EXPECT_EQ(handover::tokenForDesktop(true), c.wayland) << c.wayland;
+    }
+    set(handover::startupIdVariable, savedId.isEmpty() ? nullptr : savedId.constData());
+    set(handover::activationTokenVariable, savedToken.isEmpty() ? nullptr : savedToken.constData());
+}
 
 TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
     plat::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
