@@ -400,6 +400,12 @@ TEST_P(UnderEachManager, AMinimisedTableComesBackOnTheWholeWorkArea) {
         },
         20s, 0ms))
         << "the minimise button did not iconify the table";
+    // A compositing manager may still show the last frame before the
+    // minimise (mutter has not begun its effect yet): the table has to leave
+    // the screen first, or that frame passes for the restored table while
+    // the restore effect is still to come.
+    ASSERT_TRUE(pollUntil([&] { return !laidOutForTheWorkArea(); }, 10s))
+        << "the minimised table is still drawn";
 
     ASSERT_TRUE(secondStart()) << "the second start did not end well";
     EXPECT_TRUE(pollUntil([&] { return x->wmState(table) == QLatin1String("Normal"); }, 10s))

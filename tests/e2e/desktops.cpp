@@ -422,18 +422,7 @@ QString PlayersDesktop::logTail() const {
 
 std::optional<QByteArray> PlayersDesktop::run(const QString& program, const QStringList& args,
                                               const QProcessEnvironment& env) const {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return std::nullopt;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return p.readAllStandardOutput();
+    return runTool(program, args, env, 10s);
 }
 
 std::optional<WindowView> PlayersDesktop::windowView(const QString& caption) const {

@@ -81,11 +81,9 @@ XServer::~XServer() {
     server_.waitForFinished(5000);
 }
 
-std::optional<QByteArray> XServer::tool(const QString& program, const QStringList& args,
-                                        std::chrono::milliseconds limit) const {
+std::optional<QByteArray> runTool(const QString& program, const QStringList& args,
+                                  const QProcessEnvironment& env, std::chrono::milliseconds limit) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(int(limit.count()))) {
@@ -97,6 +95,13 @@ std::optional<QByteArray> XServer::tool(const QString& program, const QStringLis
         return std::nullopt;
     }
     return p.readAllStandardOutput();
+}
+
+std::optional<QByteArray> XServer::tool(const QString& program, const QStringList& args,
+                                        std::chrono::milliseconds limit) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    return runTool(program, args, env, limit);
 }
 
 std::vector<QString> XServer::windows(const QString& caption) const {

@@ -23,6 +23,11 @@ namespace e2e {
 using namespace std::chrono_literals;
 
 // Calls cond until it holds or the time is up; true when it held.
+// Runs program to its end within limit; its standard output, or nothing
+// when it could not start, failed or was killed at the limit.
+std::optional<QByteArray> runTool(const QString& program, const QStringList& args,
+                                  const QProcessEnvironment& env, std::chrono::milliseconds limit);
+
 bool pollUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit,
                std::chrono::milliseconds every = 50ms);
 
