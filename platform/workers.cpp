@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <thread>
+
+#include <sched.h>
 
 namespace plat {
 
@@ -150,7 +153,8 @@ void endWorkers() {
     QThreadPool::globalInstance()->waitForDone();
 }
 
-void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job) {
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
+                 std::size_t width) {
     if (count == 0) {
         return;
     }
@@ -158,14 +162,26 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job)
     items->job = job;
     items->count = count;
     Workers& workers = Workers::shared();
-    const std::size_t helpers =
+    std::size_t helpers =
         std::min<std::size_t>(count - 1, static_cast<std::size_t>(workers.maxThreadCount()));
+    if (width > 0) {
+        helpers = std::min(helpers, width - 1);
+    }
     for (std::size_t h = 0; h < helpers; ++h) {
         workers.start([items] { items->work(); });
     }
     items->work();
     std::unique_lock lock(items->mutex);
     items->allFinished.wait(lock, [&items] { return items->finished == items->count; });
+}
+
+int processorsAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 } // namespace plat

@@ -77,8 +77,13 @@ void endWorkers();
 // Calls job(0) .. job(count - 1), each once, spread over the worker threads
 // and the calling thread, and returns when all have returned. The calls run
 // in no particular order and at the same time, so job must be safe to call
-// from several threads at once.
-void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job);
+// from several threads at once. A width other than 0 bounds how many threads,
+// the calling one included, take part.
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
+                 std::size_t width = 0);
+
+// How many processors this process may run on (its affinity), at least 1.
+int processorsAvailable();
 
 // A job started on a worker thread at construction: the program's one way
 // of doing work ahead of its use. get() waits for its result, or runs the job

@@ -377,7 +377,9 @@ void TForm1::FormCreate() {
     // library loads and the table is built, and again to its end once the
     // table is on the screen (FormShow).
     sound("anf", game::SoundMode::background, false);
-    gut = cards.laden(cardLibraryPath());
+    // The first frame shows the back at most; the faces are checked by the
+    // time the table is on the screen (FormShow).
+    gut = cards.open(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -615,7 +617,14 @@ void TForm1::whenFirstFrameIsShown(std::function<void()> step) {
     }
 }
 
+void TForm1::checkCardLibrary() {
+    if (gut) {
+        gut = cards.checkDeck();
+    }
+}
+
 void TForm1::FormShow() {
+    checkCardLibrary();
     if (!gut) {
         if (TForm2* const shown = notice()) {
             shown->showModal();

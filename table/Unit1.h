@@ -108,7 +108,10 @@ public:
 
     // --- the state, for the program and the tests ----------------------------
     game::Spiel& spiel() { return *rules; }
-    bool Gut() const { return gut; }
+    bool Gut() {
+        checkCardLibrary();
+        return gut;
+    }
     float faktor() const { return faktor_; }
     const QString& usr() const { return usr_; }
     plat::Element* element(game::Element e) const;
@@ -204,6 +207,9 @@ private:
     void FormCreate();
     void followActivation();
     void showVersion();
+    // The faces of the card library are asked for while the table is built
+    // and shown; gut stays true only once the whole deck is found usable.
+    void checkCardLibrary();
     void scaleBoard();
     void registerCursors();
     void shareTitlePicture();

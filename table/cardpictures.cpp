@@ -86,53 +86,88 @@ CardLibrary::~CardLibrary() {
 
 namespace {
 
+// The card back, which the table shows before any face.
+constexpr char16_t backCode[] = u"01";
+
 QImage askLibrary(CardLibrary::THOL holkarte, QStringView code) {
     const std::u16string text(code.utf16(), static_cast<size_t>(code.size()));
     return takePicture(holkarte(text.c_str()));
 }
 
-CardLibrary::Loaded load(const QString& w) {
-    CardLibrary::Loaded found;
+CardLibrary::Opened openLibrary(const QString& w) {
+    CardLibrary::Opened found;
     // With a slash in the name dlopen opens exactly that file.
     found.handle = dlopen(QFile::encodeName(w).constData(), RTLD_NOW | RTLD_LOCAL);
     if (found.handle == nullptr) {
         return found;
     }
     found.holkarte = reinterpret_cast<CardLibrary::THOL>(dlsym(found.handle, "holkarte"));
-    if (found.holkarte == nullptr) {
-        return found;
-    }
-    // The library draws each picture on its own, so they are drawn and read
-    // side by side on the worker threads.
-    const std::vector<QString> codes = allCardCodes();
-    std::vector<CardLibrary::StandIn> pictures(codes.size());
-    plat::parallelFor(codes.size(), [&](std::size_t i) {
-        pictures[i] = CardLibrary::StandIn::keep(askLibrary(found.holkarte, codes[i]));
-    });
-    if (std::all_of(pictures.begin(), pictures.end(),
-                    [](const CardLibrary::StandIn& p) { return p.usable(); })) {
-        found.pictures = std::move(pictures);
+    if (found.holkarte != nullptr) {
+        found.back = CardLibrary::StandIn::keep(askLibrary(found.holkarte, backCode));
     }
     return found;
 }
 
+// The faces, in the order of allCardCodes after the back; empty unless every
+// one was usable. width bounds how many threads draw them at once (0: as many
+// as the workers allow).
+std::vector<CardLibrary::StandIn> askFaces(CardLibrary::THOL holkarte, std::size_t width) {
+    std::vector<QString> codes = allCardCodes();
+    codes.erase(codes.begin());
+    // The library draws each picture on its own, so they are drawn and read
+    // side by side on the worker threads.
+    std::vector<CardLibrary::StandIn> pictures(codes.size());
+    plat::parallelFor(
+        codes.size(),
+        [&](std::size_t i) {
+            pictures[i] = CardLibrary::StandIn::keep(askLibrary(holkarte, codes[i]));
+        },
+        width);
+    if (!std::all_of(pictures.begin(), pictures.end(),
+                     [](const CardLibrary::StandIn& p) { return p.usable(); })) {
+        pictures.clear();
+    }
+    return pictures;
+}
+
+// A load under way: the library opened with its back, then its faces asked
+// for, each on a worker thread.
+struct Loading {
+    plat::Background<CardLibrary::Opened> opened;
+    plat::Background<std::vector<CardLibrary::StandIn>> faces;
+};
+
+Loading startLoading(const QString& w, std::size_t width) {
+    Loading l;
+    l.opened = plat::Background<CardLibrary::Opened>([w] { return openLibrary(w); });
+    l.faces = plat::Background<std::vector<CardLibrary::StandIn>>(
+        [opened = l.opened, width]() -> std::vector<CardLibrary::StandIn> {
+            const CardLibrary::Opened& o = opened.get();
+            if (o.holkarte == nullptr || !o.back.usable()) {
+                return {};
+            }
+            return askFaces(o.holkarte, width);
+        });
+    return l;
+}
+
 // Loads started by loadAhead and not yet taken, by path.
 std::mutex aheadMutex;
-std::map<QString, plat::Background<CardLibrary::Loaded>>& loadsAhead() {
-    static std::map<QString, plat::Background<CardLibrary::Loaded>> loads;
+std::map<QString, Loading>& loadsAhead() {
+    static std::map<QString, Loading> loads;
     return loads;
 }
 
-CardLibrary::Loaded takeOrLoad(const QString& w) {
-    plat::Background<CardLibrary::Loaded> ahead;
+Loading takeOrStart(const QString& w) {
     {
         const std::lock_guard lock(aheadMutex);
         if (const auto found = loadsAhead().find(w); found != loadsAhead().end()) {
-            ahead = std::move(found->second);
+            Loading ahead = std::move(found->second);
             loadsAhead().erase(found);
+            return ahead;
         }
     }
-    return ahead.valid() ? ahead.get() : load(w);
+    return startLoading(w, 0);
 }
 
 } // namespace
@@ -141,11 +176,21 @@ void CardLibrary::loadAhead(const QString& w) {
     if (!QDir::isAbsolutePath(w)) {
         return;
     }
+    // One processor is left to the thread that builds the window meanwhile:
+    // sharing its processor with the drawing would hold it up by more than
+    // the drawing gains.
+    const auto width = static_cast<std::size_t>(std::max(1, plat::processorsAvailable() - 1));
     const std::lock_guard lock(aheadMutex);
-    loadsAhead().try_emplace(w, [w] { return load(w); });
+    if (!loadsAhead().contains(w)) {
+        loadsAhead().emplace(w, startLoading(w, width));
+    }
 }
 
 bool CardLibrary::laden(const QString& w) {
+    return open(w) && checkDeck();
+}
+
+bool CardLibrary::open(const QString& w) {
     if (HLIB != nullptr) {
         entladen();
     }
@@ -156,21 +201,36 @@ bool CardLibrary::laden(const QString& w) {
     if (!QDir::isAbsolutePath(w)) {
         return false;
     }
-    Loaded found = takeOrLoad(w);
+    const Loading loading = takeOrStart(w);
+    const Opened& found = loading.opened.get();
     HLIB = found.handle;
-    if (found.holkarte == nullptr) {
-        return false;
-    }
-    // Every face was asked for once, so that a later miss has a stand-in and
-    // a library that cannot draw the whole deck is refused at the start.
-    if (found.pictures.empty()) {
+    if (found.holkarte == nullptr || !found.back.usable()) {
+        loading.faces.wait(); // it asks the library nothing then
         return false;
     }
     holkarte = found.holkarte;
     holkartegross = reinterpret_cast<THOLGROSS>(dlsym(HLIB, "holkartegross"));
+    lastGood[QString::fromUtf16(backCode)] = found.back;
+    faces = loading.faces;
+    return true;
+}
+
+bool CardLibrary::checkDeck() {
+    if (!faces.valid()) {
+        return holkarte != nullptr;
+    }
+    const std::vector<StandIn> asked = std::exchange(faces, {}).get();
+    // Every face was asked for once, so that a later miss has a stand-in and
+    // a library that cannot draw the whole deck is refused at the start.
+    if (asked.empty()) {
+        holkarte = nullptr;
+        holkartegross = nullptr;
+        lastGood.clear();
+        return false;
+    }
     const std::vector<QString> codes = allCardCodes();
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        lastGood[codes[i]] = std::move(found.pictures[i]);
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        lastGood[codes[i + 1]] = asked[i];
     }
     return true;
 }
@@ -181,6 +241,9 @@ bool CardLibrary::entladen() {
     lastGood.clear();
     packing.wait();
     packing = {};
+    // The faces may still be asked for: the library stays until that is over.
+    faces.wait();
+    faces = {};
     if (HLIB == nullptr) {
         return false;
     }
@@ -231,6 +294,7 @@ CardLibrary::StandIn CardLibrary::StandIn::keep(const QImage& picture) {
 }
 
 void CardLibrary::packStandInsAhead() {
+    (void)checkDeck();
     if (packing.valid()) {
         return;
     }
@@ -285,6 +349,9 @@ QImage CardLibrary::StandIn::unpack() const {
 }
 
 QImage CardLibrary::holen(QStringView code) {
+    if (code != QStringView(backCode)) {
+        (void)checkDeck();
+    }
     if (holkarte == nullptr) {
         return {};
     }

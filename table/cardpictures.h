@@ -51,10 +51,19 @@ public:
     // exports "holkarte" and gives a usable picture for each of the 53 codes.
     // A library without "holkarte" stays loaded until entladen.
     bool laden(const QString& w);
+    // laden in two steps, for a table that shows only the back at first:
+    // open loads the library and asks it for the back ("01"), true when both
+    // are usable; the faces are asked for meanwhile on worker threads.
+    // checkDeck waits for them and refuses the library, as laden does, when
+    // one is unusable; true when the library is usable. Asking for a face or
+    // packing the stand-ins checks the deck first.
+    bool open(const QString& w);
+    bool checkDeck();
     // Starts what laden(w) does on worker threads: loading the library and
-    // asking it for the 53 pictures. The next laden(w) with the same path
-    // takes that work, waiting for its end if need be, instead of repeating
-    // it. Started early, the work overlaps the building of the window.
+    // asking it for the 53 pictures. The next laden(w) or open(w) with the
+    // same path takes that work, waiting for its end if need be, instead of
+    // repeating it. Started early, the work overlaps the building of the
+    // window.
     static void loadAhead(const QString& w);
     // Unloads the library; true when that succeeded. Harmless when nothing is
     // loaded (then false).
@@ -87,10 +96,9 @@ public:
     QImage bilder(QStringView S, int br, int hh, quint8 r, float faktor, double s);
 
     using THOL = unsigned char* (*)(const char16_t* code);
-    // What loading found: the handle (null when dlopen failed), holkarte
-    // (null when missing), and the 53 pictures in the order of allCardCodes
-    // (empty unless every one was usable).
-    struct Loaded;
+    // What opening found: the handle (null when dlopen failed), holkarte
+    // (null when missing) and the back's picture.
+    struct Opened;
     using THOLGROSS = unsigned char* (*)(const char16_t* code, int width, int height);
 
     // A picture kept only in case the library later fails for its code,
@@ -121,12 +129,15 @@ private:
     std::map<QString, StandIn> lastGood; // per code, the last usable picture
     // Packing ahead: the codes and the stand-ins packed for them.
     plat::Background<std::vector<std::pair<QString, StandIn>>> packing;
+    // The faces being asked for since open, in the order of allCardCodes
+    // after the back.
+    plat::Background<std::vector<StandIn>> faces;
 };
 
-struct CardLibrary::Loaded {
+struct CardLibrary::Opened {
     void* handle = nullptr;
     THOL holkarte = nullptr;
-    std::vector<StandIn> pictures; // packed, else as described above
+    StandIn back;
 };
 
 } // namespace table

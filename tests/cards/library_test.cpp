@@ -91,6 +91,66 @@ TEST(CardLibraryLoading, RefusesALibraryThatCannotServeTheWholeDeck) {
     }
 }
 
+struct TwoSteps {
+    const char* what;
+    const char16_t* code; // the code that misbehaves, if any
+    int behaviour;
+    bool opened;  // the library and its back are usable
+    bool checked; // and so is every face
+};
+
+// Opening takes the back alone; a face the library cannot draw refuses it
+// once the deck is checked, which asking for a face does first. Started
+// ahead or not, the outcome is the same.
+TEST(CardLibraryLoading, OpensWithTheBackAndRefusesABadFaceWhenTheDeckIsChecked) {
+    const QString fake = QStringLiteral(FAKE_CARDS_PATH);
+    const std::vector<TwoSteps> cases{
+        {"whole deck", nullptr, Card, true, true},
+        {"no picture for a face", u"2B", Null, true, false},
+        {"not a picture for a face", u"4D", NotBmp, true, false},
+        {"back of one pixel", u"01", OneByOne, false, false},
+    };
+    for (const bool ahead : {false, true}) {
+        for (const TwoSteps& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ahead ? ", ahead" : ""));
+            FakeCards steer;
+            if (c.code != nullptr) {
+                steer.set(c.code, c.behaviour);
+            }
+            if (ahead) {
+                table::CardLibrary::loadAhead(fake);
+            }
+            table::CardLibrary lib;
+            EXPECT_EQ(lib.open(fake), c.opened);
+            EXPECT_EQ(lib.holen(u"01").isNull(), !c.opened);
+            EXPECT_EQ(lib.holen(u"3C").isNull(), !c.checked) << "a face checks the deck";
+            EXPECT_EQ(lib.checkDeck(), c.checked);
+            EXPECT_EQ(lib.isUsable(), c.checked);
+            EXPECT_EQ(lib.checkDeck(), c.checked) << "checked once";
+        }
+    }
+}
+
+// Unloading while the faces may still be asked for waits for that, so the
+// library is not taken away under it; a later load starts afresh.
+TEST(CardLibraryLoading, UnloadingRightAfterOpeningIsSafe) {
+    FakeCards steer;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 1) {
+            table::CardLibrary::loadAhead(QStringLiteral(FAKE_CARDS_PATH));
+        }
+        table::CardLibrary lib;
+        ASSERT_TRUE(lib.open(QStringLiteral(FAKE_CARDS_PATH)));
+        EXPECT_TRUE(lib.entladen());
+        EXPECT_FALSE(lib.checkDeck());
+        EXPECT_FALSE(lib.isUsable());
+    }
+    table::CardLibrary lib;
+    ASSERT_TRUE(lib.laden(QStringLiteral(FAKE_CARDS_PATH)));
+    EXPECT_EQ(lib.holen(u"4D").size(), QSize(71, 96));
+}
+
 TEST(CardLibraryLoading, LibraryWithoutHolkarteStaysLoadedUntilUnloaded) {
     table::CardLibrary lib;
     EXPECT_FALSE(lib.laden(QStringLiteral(FAKE_WITHOUT_HOLKARTE_PATH)));
