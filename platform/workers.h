@@ -25,6 +25,9 @@
 
 namespace plat {
 
+// How many processors this process may run on (its affinity), at least 1.
+int processorsAvailable();
+
 class Workers {
 public:
     // The one set of workers of the process.
@@ -41,7 +44,8 @@ public:
     // thread instead, so that no worker is born then.
     void start(std::function<void()> job);
 
-    // How many jobs may run at once on workers.
+    // How many jobs may run at once on workers: one per processor this
+    // process may run on, as more would only take turns with the GUI thread.
     int maxThreadCount() const { return maxThreads_; }
 
     // A worker idle for this long ends; by default 30 s.
@@ -65,7 +69,7 @@ private:
     int busy_ = 0;
     bool ending_ = false;
     std::chrono::milliseconds idleLimit_{30000};
-    const int maxThreads_ = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int maxThreads_ = processorsAvailable();
 };
 
 // Ends the program's workers and Qt's thread pool (which Qt also uses for
@@ -81,9 +85,6 @@ void endWorkers();
 // the calling one included, take part.
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
                  std::size_t width = 0);
-
-// How many processors this process may run on (its affinity), at least 1.
-int processorsAvailable();
 
 // A job started on a worker thread at construction: the program's one way
 // of doing work ahead of its use. get() waits for its result, or runs the job
