@@ -112,9 +112,12 @@ for dir in "${build_dirs[@]}"; do
     for i in $(seq "$runs"); do
         run_once "$dir" "unit-$i" --parallel "$jobs" --timeout "$timeout" -LE 'e2e|soak'
     done
-    # The end-to-end tests several at once, as scripts/test.sh runs them.
+    # The end-to-end tests as scripts/test.sh runs them: several at once,
+    # then the sound tests one at a time, beside no other test.
     for i in $(seq "$e2e_runs"); do
-        run_once "$dir" "e2e-$i" --parallel $((jobs < 4 ? 3 : jobs / 2)) --timeout "$timeout" -L e2e
+        run_once "$dir" "e2e-$i" --parallel $((jobs < 4 ? 3 : jobs / 2)) --timeout "$timeout" -L e2e \
+            -E '^Sound'
+        run_once "$dir" "sound-$i" --timeout "$timeout" -L e2e -R '^Sound'
     done
 done
 
