@@ -151,16 +151,13 @@ void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl, const plat::La
     std::_Exit(0);
 }
 
-} // namespace
-
-int vorlo_program_main(int argc, char** argv) {
-    // Taken before Qt's X11 platform takes DESKTOP_STARTUP_ID for the first
-    // window.
-    const plat::LaunchTokens launch = plat::LaunchTokens::fromEnvironment();
-    // Where the environment tells the display, a second start is known before
-    // any window system is reached, and it hands over without reaching one.
-    std::optional<plat::SingleInstance> guard;
-    const std::optional<QString> scopeAhead = plat::SingleInstance::displayScopeAhead();
+// Where the environment tells the display, a second start is known before
+// any window system is reached, and it hands over without reaching one.
+// Returns the display scope foreseen, if any; guard then holds it.
+std::optional<QString> handOverAhead(int& argc, char** argv,
+                                     std::optional<plat::SingleInstance>& guard,
+                                     const plat::LaunchTokens& launch) {
+    std::optional<QString> scopeAhead = plat::SingleInstance::displayScopeAhead();
     if (scopeAhead) {
         guard.emplace(UniqueStr, *scopeAhead);
         if (!guard->acquire()) {
@@ -171,6 +168,55 @@ int vorlo_program_main(int argc, char** argv) {
             endSecondStart();
         }
     }
+    return scopeAhead;
+}
+
+// Otherwise, or where Qt chose another display than foreseen, the guard
+// follows the display the game really draws on.
+void holdGuardForTheDisplayDrawnOn(std::optional<plat::SingleInstance>& guard,
+                                   const std::optional<QString>& scopeAhead, scores::UnitBL& bl,
+                                   const plat::LaunchTokens& launch) {
+    const QString scope = plat::SingleInstance::currentDisplayScope();
+    if (scope != scopeAhead) {
+        guard.reset();
+        guard.emplace(UniqueStr, scope);
+        if (!guard->acquire()) {
+            secondStart(*guard, bl, launch, scope);
+            endSecondStart();
+        }
+    }
+}
+
+// Measures the table's parts and fits the table to the screen, with its
+// pictures read ahead for the scale it is shown at. That scale is known only
+// once the parts are measured (which waits for the fonts); where it is most
+// likely 1 they are read meanwhile, and dropped should it turn out otherwise.
+game::TableParts fitTableAndReadPictures(float faktor) {
+    const bool guessedScaleOne = scaleOneLikely(faktor);
+    if (guessedScaleOne) {
+        table::TForm1::readPicturesAhead(1.0);
+    }
+    const game::TableParts parts = table::TForm1::measuredParts();
+    // Loaded once the fonts are in: its drawing on every worker would slow
+    // theirs, which the first frame waits for sooner.
+    table::CardLibrary::loadAhead(table::cardLibraryPath());
+    fitTableToScreen(faktor, parts);
+    if (plat::startScale() == 1.0) {
+        table::TForm1::readPicturesAhead(1.0);
+    } else if (guessedScaleOne) {
+        res::dropReadAhead();
+    }
+    return parts;
+}
+
+} // namespace
+
+int vorlo_program_main(int argc, char** argv) {
+    // Taken before Qt's X11 platform takes DESKTOP_STARTUP_ID for the first
+    // window.
+    const plat::LaunchTokens launch = plat::LaunchTokens::fromEnvironment();
+    std::optional<plat::SingleInstance> guard;
+    const std::optional<QString> scopeAhead = handOverAhead(argc, argv, guard, launch);
     // Qt scales by the desktop's own factor d, fractional ones as they are;
     // the table's own shrink k comes on top (platform/tablescale.h).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
@@ -188,41 +234,13 @@ int vorlo_program_main(int argc, char** argv) {
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
-
-    // Otherwise, or where Qt chose another display than foreseen, the guard
-    // follows the display the game really draws on.
-    const QString scope = plat::SingleInstance::currentDisplayScope();
-    if (scope != scopeAhead) {
-        guard.reset();
-        guard.emplace(UniqueStr, scope);
-        if (!guard->acquire()) {
-            secondStart(*guard, bl, launch, scope);
-            endSecondStart();
-        }
-    }
+    holdGuardForTheDisplayDrawnOn(guard, scopeAhead, bl, launch);
     bl.removeStaleTemporaries(); // the guard is held: no copy here writes the file now
     // What the first frame needs and the window system does not: started
     // now, it is ready by the time the window is built.
     plat::FontsAhead fonts(table::TForm1::fontFamilies());
     plat::connectSessionBusAhead();
-    // The pictures are read for the scale the table is shown at, known once
-    // its parts are measured (which waits for the fonts) and fitted to the
-    // screen. Where that scale is most likely 1 they are read meanwhile, and
-    // dropped should it turn out otherwise.
-    const bool guessedScaleOne = scaleOneLikely(faktor);
-    if (guessedScaleOne) {
-        table::TForm1::readPicturesAhead(1.0);
-    }
-    const game::TableParts parts = table::TForm1::measuredParts();
-    // Loaded once the fonts are in: its drawing on every worker would slow
-    // theirs, which the first frame waits for sooner.
-    table::CardLibrary::loadAhead(table::cardLibraryPath());
-    fitTableToScreen(faktor, parts);
-    if (plat::startScale() == 1.0) {
-        table::TForm1::readPicturesAhead(1.0);
-    } else if (guessedScaleOne) {
-        res::dropReadAhead();
-    }
+    const game::TableParts parts = fitTableAndReadPictures(faktor);
     plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
     plat::SoundPlayer player;
