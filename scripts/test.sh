@@ -77,9 +77,8 @@ format_check() {
 
 # unit_tests DIR TIMEOUT / e2e_tests DIR TIMEOUT / sound_tests DIR TIMEOUT.
 # The monkey (label soak) runs only on the sanitizer build. The sound tests
-# record a real sound server against the clock: they run last, while nothing
-# else of the test command runs, the two builds' side by side, as each test
-# starts a server of its own and they need little processor time.
+# record a real sound server against the clock: they run on their own, while
+# nothing else of the test command runs.
 sound='^Sound'
 unit_tests() {
     ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE 'e2e|soak'
@@ -152,6 +151,7 @@ step "release end-to-end tests" e2e_tests build 600
 step "benchmarks" benchmarks
 [ -n "${background_pids[fuzzing]:-}" ] && finish fuzzing
 finish "sanitizer build"
+step "release sound tests" sound_tests build 600
 
 # Leak checking on, and the rest the sanitizer build's tests need.
 source "$root/scripts/sanitizer-env.sh"
@@ -162,7 +162,5 @@ background monkey ctest --test-dir build-asan --output-on-failure -L soak
 step "sanitizer unit and widget tests" unit_tests build-asan 900
 step "sanitizer end-to-end tests" e2e_tests build-asan 900
 finish monkey
-background "release sound tests" sound_tests build 600
 step "sanitizer sound tests" sound_tests build-asan 900
-finish "release sound tests"
 echo "== all: $((SECONDS - started)) s"
