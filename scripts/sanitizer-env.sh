@@ -2,7 +2,13 @@
 # that run them.
 # Leak checking is on; tests/lsan.supp names the few blocks that Qt and the
 # system libraries leave behind by themselves.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The runtime's own record of dynamic TLS is off: it guesses where a module's
+# block begins from the 16 bytes before it whenever the block starts 16 bytes
+# into a page, and those are an allocator header, so the leak check at exit
+# then scans a bogus range and its tracer crashes ("Tracer caught signal 11").
+# The blocks stay roots all the same, as the leak check counts whatever the
+# dynamic linker allocates as reachable.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # On Wayland, Qt would start the EGL driver only to offer window decorations,
