@@ -11,6 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source "$root/scripts/suites.sh"
 
 runs=5
 e2e_runs=0
@@ -67,15 +68,11 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/vorlo-stress.XXXXXX")
 declare -A failures=()
 failed_runs=0
 
-sanitized() {
-    grep -q '^VORLO_SANITIZE:BOOL=ON' "$1/CMakeCache.txt" 2>/dev/null
-}
-
-# One ctest run; adds each test it reports failed (a time-out included) to
-# the tally under the build's name. The output of a failed run is kept.
+# run_once DIR SUITE N: the Nth run of one suite (scripts/suites.sh); adds
+# each test it reports failed (a time-out included) to the tally under the
+# build's name. The output of a failed run is kept.
 run_once() {
-    local dir=$1 name=$2 log
-    shift 2
+    local dir=$1 suite=$2 name=$2-$3 log
     log="$logs/$(basename "$dir")-$name.log"
     local list="$dir/Testing/Temporary/LastTestsFailed.log"
     rm -f "$list"
@@ -84,7 +81,7 @@ run_once() {
         if sanitized "$dir"; then
             source "$root/scripts/sanitizer-env.sh"
         fi
-        exec ctest --test-dir "$dir" --output-on-failure "$@"
+        run_suite "$dir" "$suite" "$jobs"
     ) >"$log" 2>&1; then
         rm -f "$log"
         echo "$dir $name: passed"
@@ -105,19 +102,15 @@ run_once() {
     echo "$dir $name: $count failed, output in $log"
 }
 
-# The time limits of scripts/test.sh.
 for dir in "${build_dirs[@]}"; do
-    timeout=600
-    sanitized "$dir" && timeout=900
     for i in $(seq "$runs"); do
-        run_once "$dir" "unit-$i" --parallel "$jobs" --timeout "$timeout" -LE 'e2e|soak'
+        run_once "$dir" unit "$i"
     done
-    # The end-to-end tests as scripts/test.sh runs them: several at once,
-    # then the sound tests one at a time, beside no other test.
+    # The end-to-end tests as scripts/test.sh runs them: the sound tests
+    # after the others, beside no other test.
     for i in $(seq "$e2e_runs"); do
-        run_once "$dir" "e2e-$i" --parallel $((jobs < 4 ? 3 : jobs / 2)) --timeout "$timeout" -L e2e \
-            -E '^Sound'
-        run_once "$dir" "sound-$i" --timeout "$timeout" -L e2e -R '^Sound'
+        run_once "$dir" e2e "$i"
+        run_once "$dir" sound "$i"
     done
 done
 

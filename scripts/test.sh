@@ -18,9 +18,7 @@ skip() {
 }
 
 jobs=$(nproc)
-# The end-to-end tests mostly wait for windows, servers and sounds, so more
-# of them run at once than there are cores.
-e2e_jobs=$((jobs < 4 ? 3 : jobs / 2))
+source "$root/scripts/suites.sh"
 export QT_QPA_PLATFORM=offscreen
 logs=$(mktemp -d)
 started=$SECONDS
@@ -75,21 +73,6 @@ format_check() {
     fi
 }
 
-# unit_tests DIR TIMEOUT / e2e_tests DIR TIMEOUT / sound_tests DIR TIMEOUT.
-# The monkey (label soak) runs only on the sanitizer build. The sound tests
-# record a real sound server against the clock: they run on their own, while
-# nothing else of the test command runs.
-sound='^Sound'
-unit_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --timeout "$2" -LE 'e2e|soak'
-}
-e2e_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$e2e_jobs" --timeout "$2" -L e2e \
-        -E "$sound"
-}
-sound_tests() {
-    ctest --test-dir "$1" --output-on-failure --timeout "$2" -L e2e -R "$sound"
-}
 # ctest lists a build's GoogleTest cases when it first reads its test files,
 # and writes each list as it goes: two runs that start together in one build
 # folder can read each other's half-written list. One run lists them first.
@@ -146,12 +129,12 @@ fi
 background "sanitizer build" nice -n 19 scripts/build.sh build-asan \
     -DCMAKE_BUILD_TYPE=Debug -DVORLO_SANITIZE=ON -DVORLO_BUILD_BENCH=OFF "$unity"
 list_tests build
-step "release unit and widget tests" unit_tests build 600
-step "release end-to-end tests" e2e_tests build 600
+step "release unit and widget tests" run_suite build unit "$jobs"
+step "release end-to-end tests" run_suite build e2e "$jobs"
 step "benchmarks" benchmarks
 [ -n "${background_pids[fuzzing]:-}" ] && finish fuzzing
 finish "sanitizer build"
-step "release sound tests" sound_tests build 600
+step "release sound tests" run_suite build sound "$jobs"
 
 # Leak checking on, and the rest the sanitizer build's tests need.
 source "$root/scripts/sanitizer-env.sh"
@@ -159,8 +142,8 @@ list_tests build-asan
 # Three minutes of random real input on the real window, with a fixed seed,
 # beside the sanitizer build's other tests.
 background monkey ctest --test-dir build-asan --output-on-failure -L soak
-step "sanitizer unit and widget tests" unit_tests build-asan 900
-step "sanitizer end-to-end tests" e2e_tests build-asan 900
+step "sanitizer unit and widget tests" run_suite build-asan unit "$jobs"
+step "sanitizer end-to-end tests" run_suite build-asan e2e "$jobs"
 finish monkey
-step "sanitizer sound tests" sound_tests build-asan 900
+step "sanitizer sound tests" run_suite build-asan sound "$jobs"
 echo "== all: $((SECONDS - started)) s"
