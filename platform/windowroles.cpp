@@ -1,5 +1,6 @@
 #include "platform/windowroles.h"
 
+#include "platform/decoration.h"
 #include "platform/x11.h"
 
 #include <QEvent>
@@ -253,6 +254,7 @@ void showOnWorkArea(QWidget* window) {
     if (compositorPlacesWindows()) {
         // A Wayland client knows neither the panels nor its own place: it
         // asks for the usable area and lays itself out to what it gets.
+        decorateItself(window);
         window->showMaximized();
     } else {
         window->show();
