@@ -503,6 +503,7 @@ void TForm1::FormResize() {
         return; // the window is not complete yet
     }
     const QSize client = tableClientSize();
+    const game::TableLayout before = layout_;
     layout_ = game::layOut(client.width(), client.height(), rules->geometrie(), parts_);
     const game::TableLayout& l = layout_;
     const std::pair<plat::Element*, const game::Rect&> placed[] = {
@@ -519,6 +520,9 @@ void TForm1::FormResize() {
     Label9->move(Label9->x(), l.Label9Top);
     if (txt->geometry().intersects(start->geometry())) {
         txt->stackUnder(start); // the button stays clickable
+    }
+    if (before.width > 0 && (before.width != l.width || before.height != l.height)) {
+        rules->neuAusgelegt(before.width);
     }
 }
 
