@@ -43,7 +43,8 @@ Point TableGeometry::slot(int s, int clientWidth) const {
 }
 
 int TableGeometry::pileInset() const {
-    return 6 + static_cast<int>(std::nearbyint((static_cast<double>(faktor) - 1.0) * 6.0));
+    return boardPileInset + static_cast<int>(std::nearbyint((static_cast<double>(faktor) - 1.0) *
+                                                            static_cast<double>(boardPileInset)));
 }
 
 Point TableGeometry::stelle(Rect brett) const {

@@ -1,5 +1,6 @@
 #include "resources/art/preview.h"
 
+#include "game/sizes.h"
 #include "resources/art/art.h"
 #include "resources/art/icon.h"
 #include "resources/art/paint_tools.h"
@@ -93,7 +94,8 @@ QImage tableScene(int width) {
     p.drawImage(boardAt + QPoint((board.width() - arrow.width()) / 2,
                                  (board.height() - arrow.height()) / 2),
                 arrow);
-    const QRect card(boardAt.x() - 160, boardAt.y() + 6, 71, 96);
+    const QRect card(boardAt.x() - 160, boardAt.y() + game::boardPileInset, game::breit,
+                     game::hoch);
     p.setPen(QColor(120, 120, 120));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
