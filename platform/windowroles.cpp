@@ -1,5 +1,6 @@
 #include "platform/windowroles.h"
 
+#include "platform/windowsystem.h"
 #include "platform/x11.h"
 
 #include <QEvent>
@@ -246,7 +247,7 @@ ModalInsideOwner::~ModalInsideOwner() {
 }
 
 bool compositorPlacesWindows() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return windowSystem() == WindowSystem::Wayland;
 }
 
 void showOnWorkArea(QWidget* window) {
