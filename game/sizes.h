@@ -1,6 +1,7 @@
 #pragma once
 // The table's sizes at scale 1 that other rooms draw to: the card, the pile
-// places on the board and the pictures the layout places. The stored pictures
+// places on the board, the pictures the layout places and where the title
+// strip's pictures lie on it. The stored pictures
 // are drawn at them (resources/catalogue.h), the layout takes them as its
 // parts' sizes until the program has measured them (game/layout.h), and the
 // card library draws at twice the card's. This header needs nothing, so any
@@ -19,6 +20,13 @@ inline constexpr int hoch = 96;  // card height at scale 1
 
 // Inset of the pile places from the board's corners at scale 1.
 inline constexpr int boardPileInset = 6;
+
+// Where the title strip's pictures lie on it: their keyed corners show the
+// strip's colour at that height.
+inline constexpr int titleButtonTop = 10; // the three round buttons
+inline constexpr int emblemLeft = 10;
+inline constexpr int emblemTop = 15;
+inline constexpr int letteringTop = 12;
 
 // The pictures' own sizes, each named after its picture.
 namespace picture {

@@ -12,11 +12,8 @@ namespace res::art {
 
 namespace {
 
-// Where the round buttons sit on the title strip.
-constexpr int buttonTop = 10;
-
 QColor stripUnderButton(int, int y) {
-    return stripColour(buttonTop + y);
+    return stripColour(game::titleButtonTop + y);
 }
 
 // A round glass button 40x40, lit from the top when raised, from the bottom
@@ -120,8 +117,8 @@ QImage drawMinimiseButton(QSize size) {
 }
 
 QImage drawEmblem(QSize size) {
-    // The emblem stands on the strip at (10, 15); its corners show the strip
-    // so the rounded card reads as lying on it.
+    // The emblem stands on the strip (game::emblemLeft, game::emblemTop); its
+    // corners show the strip so the rounded card reads as lying on it.
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
     prepare(p, natural(game::picture::sym));
@@ -147,13 +144,15 @@ QImage drawEmblem(QSize size) {
     p.drawPath(spade);
     p.end();
     QImage picture = keyOut(
-        shape, [](int, int y) { return stripColour(15 + y); }, magentaKey,
+        shape, [](int, int y) { return stripColour(game::emblemTop + y); }, magentaKey,
         natural(game::picture::sym));
     // Opaque picture: the corners keep the strip's colour instead of a key.
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             if (picture.pixel(x, y) == magentaKey) {
-                picture.setPixelColor(x, y, stripColour(15 + y * 32 / picture.height()));
+                picture.setPixelColor(x, y,
+                                      stripColour(game::emblemTop + y * game::picture::sym.height /
+                                                                        picture.height()));
             }
         }
     }

@@ -115,9 +115,9 @@ QImage drawTitleLettering(QSize size) {
     prepare(p, natural(game::picture::schrift));
     paintLettering(p, title, fittingFont(title, 32, 166), QRectF(0, 0, 166, 32));
     p.end();
-    // Shown on the title strip, 12 pixels from its top.
+    // Shown on the title strip, game::letteringTop pixels from its top.
     return keyOut(
-        shape, [](int, int y) { return stripColour(12 + y); }, magentaKey,
+        shape, [](int, int y) { return stripColour(game::letteringTop + y); }, magentaKey,
         natural(game::picture::schrift));
 }
 
