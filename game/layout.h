@@ -45,9 +45,10 @@ struct TableGeometry {
 
 // What the layout takes as given: the elements' own sizes. The board and the
 // arrows are given at their picture size and scaled here. Defaults are the
-// pictures' sizes and the labels' stored captions at their fonts; the program
-// measures them once at start-up (table::TForm1::measuredParts), so that a
-// font the system substitutes is laid out, and shrunk for, as it is.
+// pictures' sizes (game/sizes.h) and the labels' stored captions at their
+// fonts; the program measures them once at start-up
+// (table::TForm1::measuredParts), so that a font the system substitutes is
+// laid out, and shrunk for, as it is.
 struct TableParts {
     Size aus = picture::aus;
     Size min = picture::min;

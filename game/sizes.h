@@ -1,11 +1,11 @@
 #pragma once
 // The table's sizes at scale 1 that other rooms draw to: the card, the pile
 // places on the board, the pictures the layout places and where the title
-// strip's pictures lie on it. The stored pictures
-// are drawn at them (resources/catalogue.h), the layout takes them as its
-// parts' sizes until the program has measured them (game/layout.h), and the
-// card library draws at twice the card's. This header needs nothing, so any
-// room may take them from here.
+// strip's pictures lie on it. The stored pictures are drawn at them
+// (resources/catalogue.h), the layout takes them as its parts' sizes until
+// the program has measured them (game/layout.h), and the card library draws
+// at twice the card's. This header needs nothing, so any room may take them
+// from here.
 
 namespace game {
 
