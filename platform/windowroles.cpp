@@ -1,6 +1,7 @@
 #include "platform/windowroles.h"
 
 #include "platform/decoration.h"
+#include "platform/windowsystem.h"
 #include "platform/x11.h"
 
 #include <QEvent>
@@ -247,7 +248,7 @@ ModalInsideOwner::~ModalInsideOwner() {
 }
 
 bool compositorPlacesWindows() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return windowSystem() == WindowSystem::Wayland;
 }
 
 void showOnWorkArea(QWidget* window) {
