@@ -80,12 +80,12 @@ TEST(OnWayland, OnALowOutputTheTableShrinksToTheWindowBelowThePanel) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     QProcess* game = install.start(env);
 
-    // The panel's colour at the top, then the table from the first row
-    // that differs, laid out for what is left at the shrink that fits it.
+    // The panel's grey at the top, then the table from the first row of its
+    // title strip's blue, laid out for what is left at the shrink that fits.
     const auto tableTop = [](const QImage& shot) {
-        const QRgb panel = pixel(shot, {700, 0});
-        for (int y = 1; y < shot.height(); ++y) {
-            if (pixel(shot, {700, y}) != panel) {
+        for (int y = 0; y < shot.height(); ++y) {
+            const QRgb c = pixel(shot, {700, y});
+            if (qBlue(c) >= 100 && qBlue(c) - qRed(c) >= 40) {
                 return y;
             }
         }
