@@ -504,7 +504,9 @@ void TForm1::FormResize() {
     }
     const QSize client = tableClientSize();
     const game::TableLayout before = layout_;
-    layout_ = game::layOut(client.width(), client.height(), rules->geometrie(), parts_);
+    // Read without the check: the cards lie laid out for the old size until
+    // the rules are told below.
+    layout_ = game::layOut(client.width(), client.height(), (*rules).geometrie(), parts_);
     const game::TableLayout& l = layout_;
     const std::pair<plat::Element*, const game::Rect&> placed[] = {
         {obenl, l.obenl},   {aus, l.aus},     {obenr, l.obenr},     {obenm, l.obenm},
