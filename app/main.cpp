@@ -1,8 +1,7 @@
 // The launcher Vorlo. Where the environment tells the display and a game
-// already runs on it, a start hands over to that game here: a game in its
-// normal state is asked to come forward with this start's launch token.
-// Everything else, a minimised game's handover with its click included, is
-// the program's (app/program.cpp), loaded only then.
+// already runs on it, a start hands over to that game here
+// (platform/handover.h), minimised or not, and ends. Everything else is the
+// program's (app/program.cpp), loaded only then.
 #include "app/program.h"
 #include "platform/exepath.h"
 #include "platform/handover.h"
@@ -17,9 +16,6 @@ namespace {
 
 namespace handover = plat::handover;
 
-// A request to a game that does not answer in time gets no other.
-constexpr int answerLimitMs = 2000;
-
 // Whether a running game was handed this start; false when the program has
 // to take it.
 bool handedOver() {
@@ -27,22 +23,9 @@ bool handedOver() {
     if (!scope) {
         return false;
     }
-    const std::string base = handover::guardBase(app::uniqueStr, *scope);
-    if (base.empty() || !handover::heldElsewhere(base + ".lock")) {
-        return false;
-    }
-    const std::string socket = base + ".sock";
-    const std::optional<std::string> state =
-        handover::request(socket, handover::stateLine(), answerLimitMs);
-    if (state == "iconic") {
-        return false;
-    }
-    // A game that does not answer is left alone, as the program does.
-    if (state == "normal") {
-        const std::string token = handover::tokenForDesktop(handover::isWaylandScope(*scope));
-        (void)handover::request(socket, handover::raiseLine(token), answerLimitMs);
-    }
-    return true;
+    const std::string token =
+        handover::LaunchTokens::fromEnvironment().forDesktop(handover::isWaylandScope(*scope));
+    return handover::handOver(app::uniqueStr, *scope, token);
 }
 
 int runProgram(int argc, char** argv) {

@@ -117,8 +117,7 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
             },
     });
     Form1.setWindowTitle(MyCaption);
-    guard.listen([&Form1] { return Form1.isMinimized(); },
-                 [&Form1](const QByteArray& token) { Form1.restoreAndRaise(token); });
+    guard.listen([&Form1](const QByteArray& token) { Form1.restoreAndRaise(token); });
     // Every window takes the icon as it is first shown; its pictures are not
     // kept.
     QApplication::setWindowIcon(res::programIcon(std::exchange(iconAhead, {}).get()));
@@ -130,48 +129,29 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     return result;
 }
 
-// A second start: the running game comes to the front, restored first (with
-// a click) if it is minimised, presented with this start's launch token
-// (for the display of the guard's scope), which is used up by that. Nothing
-// shows here, and nothing is made that the handover does not need: the
-// sound player only for the click.
-void secondStart(plat::SingleInstance& guard, scores::UnitBL& bl, const plat::LaunchTokens& launch,
-                 const QString& scope) {
-    plat::consumeLaunchTokens();
-    plat::bringRunningGameForward(
-        guard,
-        [&bl] {
-            plat::SoundPlayer player;
-            table::SoundEffects sounds(
-                player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-            sounds.sound(u"click", game::SoundMode::toEnd, false);
-        },
-        launch.forDesktop(plat::SingleInstance::isWaylandScope(scope)));
-}
-
-// Nothing of a second start needs taking apart, and taking the application
-// apart would load the whole font configuration only to release it (Qt's
-// font database does so as it goes).
-[[noreturn]] void endSecondStart() {
+// A later start hands over (platform/handover.h) and ends: nothing of it
+// needs taking apart, and taking the application apart would load the whole
+// font configuration only to release it (Qt's font database does so as it
+// goes).
+[[noreturn]] void handOverAndEnd(const QString& scope, const plat::handover::LaunchTokens& launch) {
+    const std::string display = scope.toStdString();
+    plat::handover::handOver(app::uniqueStr, display,
+                             launch.forDesktop(plat::handover::isWaylandScope(display)));
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
-// Where the environment tells the display, a second start is known before
-// any window system is reached, and it hands over without reaching one.
-// Returns the display scope foreseen, if any; guard then holds it.
-std::optional<QString> handOverAhead(int& argc, char** argv,
-                                     std::optional<plat::SingleInstance>& guard,
-                                     const plat::LaunchTokens& launch) {
+// Where the environment tells the display, a later start is known before
+// any window system is reached. The launcher has handed over already where
+// a game held the guard; one that took it since is handed over here. Returns
+// the display scope foreseen, if any; guard then holds it.
+std::optional<QString> guardAhead(std::optional<plat::SingleInstance>& guard,
+                                  const plat::handover::LaunchTokens& launch) {
     std::optional<QString> scopeAhead = plat::SingleInstance::displayScopeAhead();
     if (scopeAhead) {
         guard.emplace(UniqueStr, *scopeAhead);
         if (!guard->acquire()) {
-            const QCoreApplication app(argc, argv);
-            scores::UnitBL bl;
-            (void)bl.BLLesen();
-            secondStart(*guard, bl, launch, *scopeAhead);
-            endSecondStart();
+            handOverAndEnd(*scopeAhead, launch);
         }
     }
     return scopeAhead;
@@ -180,15 +160,14 @@ std::optional<QString> handOverAhead(int& argc, char** argv,
 // Otherwise, or where Qt chose another display than foreseen, the guard
 // follows the display the game really draws on.
 void holdGuardForTheDisplayDrawnOn(std::optional<plat::SingleInstance>& guard,
-                                   const std::optional<QString>& scopeAhead, scores::UnitBL& bl,
-                                   const plat::LaunchTokens& launch) {
+                                   const std::optional<QString>& scopeAhead,
+                                   const plat::handover::LaunchTokens& launch) {
     const QString scope = plat::SingleInstance::currentDisplayScope();
     if (scope != scopeAhead) {
         guard.reset();
         guard.emplace(UniqueStr, scope);
         if (!guard->acquire()) {
-            secondStart(*guard, bl, launch, scope);
-            endSecondStart();
+            handOverAndEnd(scope, launch);
         }
     }
 }
@@ -220,9 +199,9 @@ game::TableParts fitTableAndReadPictures(float faktor) {
 int vorlo_program_main(int argc, char** argv) {
     // Taken before Qt's X11 platform takes DESKTOP_STARTUP_ID for the first
     // window.
-    const plat::LaunchTokens launch = plat::LaunchTokens::fromEnvironment();
+    const plat::handover::LaunchTokens launch = plat::handover::LaunchTokens::fromEnvironment();
     std::optional<plat::SingleInstance> guard;
-    const std::optional<QString> scopeAhead = handOverAhead(argc, argv, guard, launch);
+    const std::optional<QString> scopeAhead = guardAhead(guard, launch);
     // Qt scales by the desktop's own factor d, fractional ones as they are;
     // the table's own shrink k comes on top (platform/tablescale.h).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
@@ -240,7 +219,7 @@ int vorlo_program_main(int argc, char** argv) {
 
     scores::UnitBL bl;
     const float faktor = bl.BLLesen();
-    holdGuardForTheDisplayDrawnOn(guard, scopeAhead, bl, launch);
+    holdGuardForTheDisplayDrawnOn(guard, scopeAhead, launch);
     bl.removeStaleTemporaries(); // the guard is held: no copy here writes the file now
     // What the first frame needs and the window system does not: started
     // now, it is ready by the time the window is built.

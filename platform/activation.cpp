@@ -14,11 +14,6 @@ namespace plat {
 namespace {
 
 using handover::activationTokenVariable;
-using handover::startupIdVariable;
-
-QByteArray tokenFromEnvironment(const char* name) {
-    return QByteArray::fromStdString(handover::tokenFromEnvironment(name));
-}
 
 // --- X11 -----------------------------------------------------------------
 
@@ -123,21 +118,6 @@ void presentElsewhere(QWidget* window, const QByteArray& token) {
 }
 
 } // namespace
-
-LaunchTokens LaunchTokens::fromEnvironment() {
-    return {.startupId = tokenFromEnvironment(startupIdVariable),
-            .activationToken = tokenFromEnvironment(activationTokenVariable)};
-}
-
-QByteArray LaunchTokens::forDesktop(bool wayland) const {
-    const QByteArray& own = wayland ? activationToken : startupId;
-    return own.isEmpty() ? (wayland ? startupId : activationToken) : own;
-}
-
-void consumeLaunchTokens() {
-    qunsetenv(startupIdVariable);
-    qunsetenv(activationTokenVariable);
-}
 
 bool isLaunchToken(QByteArrayView text) {
     return handover::isLaunchToken(std::string_view(text.data(), size_t(text.size())));

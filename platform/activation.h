@@ -7,7 +7,7 @@
 // (DESKTOP_STARTUP_ID, its "_TIME<n>" suffix the X server time of the
 // launching click), on Wayland an xdg-activation token
 // (XDG_ACTIVATION_TOKEN). A later start of the game passes its token on to
-// the running game, which presents its window with it.
+// the running game (platform/handover.h), which presents its window with it.
 
 #include "platform/handover.h"
 
@@ -21,29 +21,7 @@ class QWidget;
 
 namespace plat {
 
-// --- what the launcher handed this start -----------------------------------
-struct LaunchTokens {
-    QByteArray startupId;       // X11 startup notification
-    QByteArray activationToken; // Wayland xdg-activation
-
-    // Read before the application object exists: Qt's X11 platform takes
-    // DESKTOP_STARTUP_ID for the program's first window as it starts. A
-    // value that is no valid token is left out.
-    static LaunchTokens fromEnvironment();
-
-    // The token for a window on this kind of desktop: the platform's own, or
-    // else the other one, since launchers may hand the same token under
-    // either name. Empty when there is none.
-    QByteArray forDesktop(bool wayland) const;
-};
-
-// Removes both variables, as a program does once it has used them, so that
-// nothing it starts later takes them for its own launch.
-void consumeLaunchTokens();
-
-// Whether text can be a launch token: 1 to maxLaunchToken printable ASCII
-// characters without blanks, quotes or backslashes (so it needs no quoting
-// in a startup notification message).
+// Whether text can be a launch token (handover::isLaunchToken).
 inline constexpr qsizetype maxLaunchToken = qsizetype(handover::maxLaunchToken);
 bool isLaunchToken(QByteArrayView text);
 

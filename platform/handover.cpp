@@ -198,12 +198,21 @@ bool heldElsewhere(const std::string& lockPath) {
     return held;
 }
 
-std::string stateLine() {
-    return "state\n";
+std::string raiseLine(std::string_view token) {
+    std::string line(raiseWord);
+    if (!token.empty()) {
+        line += ' ';
+        line += token;
+    }
+    return line + '\n';
 }
 
-std::string raiseLine(std::string_view token) {
-    return token.empty() ? std::string("raise\n") : "raise " + std::string(token) + '\n';
+std::string lockPath(std::string_view base) {
+    return std::string(base) + ".lock";
+}
+
+std::string socketPath(std::string_view base) {
+    return std::string(base) + ".sock";
 }
 
 std::optional<std::string> request(const std::string& socketPath, std::string_view line,
@@ -233,16 +242,28 @@ bool isLaunchToken(std::string_view text) {
                        [](char ch) { return ch > ' ' && ch < 0x7F && ch != '"' && ch != '\\'; });
 }
 
-std::string tokenFromEnvironment(const char* variable) {
-    std::string value = environment(variable);
-    return isLaunchToken(value) ? value : std::string();
+LaunchTokens LaunchTokens::fromEnvironment() {
+    const auto token = [](const char* variable) {
+        std::string value = environment(variable);
+        return isLaunchToken(value) ? value : std::string();
+    };
+    return {.startupId = token(startupIdVariable),
+            .activationToken = token(activationTokenVariable)};
 }
 
-std::string tokenForDesktop(bool wayland) {
-    const std::string startupId = tokenFromEnvironment(startupIdVariable);
-    const std::string activationToken = tokenFromEnvironment(activationTokenVariable);
+std::string LaunchTokens::forDesktop(bool wayland) const {
     const std::string& own = wayland ? activationToken : startupId;
     return own.empty() ? (wayland ? startupId : activationToken) : own;
+}
+
+bool handOver(std::string_view name, std::string_view scope, std::string_view token) {
+    const std::string base = guardBase(name, scope);
+    if (base.empty() || !heldElsewhere(lockPath(base))) {
+        return false;
+    }
+    const std::string line = raiseLine(isLaunchToken(token) ? token : std::string_view());
+    (void)request(socketPath(base), line, answerLimitMs);
+    return true;
 }
 
 } // namespace plat::handover

@@ -52,7 +52,7 @@ private:
     void read() {
         // Not again while a request is answered, which may handle events.
         readable_->setEnabled(false);
-        char piece[4 * maxRequestLine];
+        char piece[4 * handover::maxRequestLine];
         const ssize_t n = ::recv(fd_, piece, sizeof piece, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
             end();
@@ -62,14 +62,14 @@ private:
             pending_.append(piece, n);
         }
         for (qsizetype at = pending_.indexOf('\n'); at >= 0; at = pending_.indexOf('\n')) {
-            const auto request = parseRequest(QByteArrayView(pending_).first(at));
+            const auto token = parseRaise(QByteArrayView(pending_).first(at));
             pending_.remove(0, at + 1);
-            if (request && !send(guard_->reply(*request))) {
+            if (token && !send(guard_->answer(*token))) {
                 end();
                 return;
             }
         }
-        if (pending_.size() >= maxRequestLine) {
+        if (size_t(pending_.size()) >= handover::maxRequestLine) {
             end();
             return;
         }
@@ -156,11 +156,18 @@ bool SingleInstance::acquire() {
     return true;
 }
 
-bool SingleInstance::listen(std::function<bool()> isIconic, Raise raise) {
+QString SingleInstance::lockPath() const {
+    return QFile::decodeName(handover::lockPath(QFile::encodeName(base_).toStdString()).c_str());
+}
+
+QString SingleInstance::socketPath() const {
+    return QFile::decodeName(handover::socketPath(QFile::encodeName(base_).toStdString()).c_str());
+}
+
+bool SingleInstance::listen(Raise raise) {
     if (!guarded()) {
         return false;
     }
-    isIconic_ = std::move(isIconic);
     raise_ = std::move(raise);
     const QByteArray path = QFile::encodeName(socketPath());
     sockaddr_un address{};
@@ -197,71 +204,25 @@ void SingleInstance::acceptPeers() {
     }
 }
 
-QByteArray SingleInstance::reply(const InstanceRequest& request) {
-    if (request.kind == InstanceRequest::Kind::state) {
-        return isIconic_ && isIconic_() ? "iconic\n" : "normal\n";
-    }
+QByteArray SingleInstance::answer(const QByteArray& token) {
     if (raise_) {
-        raise_(request.token);
+        raise_(token);
     }
-    return "ok\n";
+    return QByteArray(handover::raisedReply.data(), qsizetype(handover::raisedReply.size())) + '\n';
 }
 
-QString SingleInstance::request(const QByteArray& line, int timeoutMs) {
-    if (base_.isEmpty()) {
-        return {};
+std::optional<QByteArray> parseRaise(QByteArrayView line) {
+    const QByteArrayView word(handover::raiseWord.data(), qsizetype(handover::raiseWord.size()));
+    if (line == word) {
+        return QByteArray();
     }
-    const std::optional<std::string> reply = handover::request(
-        QFile::encodeName(socketPath()).toStdString(), line.toStdString(), timeoutMs);
-    return reply ? QString::fromLatin1(*reply) : QString();
-}
-
-SingleInstance::Remote SingleInstance::askState(int timeoutMs) {
-    const QString reply = request(requestLine({.kind = InstanceRequest::Kind::state}), timeoutMs);
-    if (reply == QLatin1String("iconic")) {
-        return Remote::iconic;
-    }
-    if (reply == QLatin1String("normal")) {
-        return Remote::normal;
-    }
-    return Remote::none;
-}
-
-bool SingleInstance::askRaise(const QByteArray& token, int timeoutMs) {
-    const InstanceRequest raise{.kind = InstanceRequest::Kind::raise,
-                                .token = isLaunchToken(token) ? token : QByteArray()};
-    return request(requestLine(raise), timeoutMs) == QLatin1String("ok");
-}
-
-QByteArray requestLine(const InstanceRequest& request) {
-    const std::string line = request.kind == InstanceRequest::Kind::state
-                                 ? handover::stateLine()
-                                 : handover::raiseLine(request.token.toStdString());
-    return QByteArray::fromStdString(line);
-}
-
-std::optional<InstanceRequest> parseRequest(QByteArrayView line) {
-    if (line == "state") {
-        return InstanceRequest{.kind = InstanceRequest::Kind::state};
-    }
-    if (line == "raise") {
-        return InstanceRequest{.kind = InstanceRequest::Kind::raise};
-    }
-    constexpr QByteArrayView raiseWith("raise ");
-    if (line.startsWith(raiseWith) && isLaunchToken(line.sliced(raiseWith.size()))) {
-        return InstanceRequest{.kind = InstanceRequest::Kind::raise,
-                               .token = line.sliced(raiseWith.size()).toByteArray()};
+    if (line.startsWith(word) && line.size() > word.size() && line[word.size()] == ' ') {
+        const QByteArrayView token = line.sliced(word.size() + 1);
+        if (isLaunchToken(token)) {
+            return token.toByteArray();
+        }
     }
     return std::nullopt;
-}
-
-bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click,
-                             const QByteArray& token) {
-    const SingleInstance::Remote state = guard.askState();
-    if (state == SingleInstance::Remote::iconic && click) {
-        click();
-    }
-    return state != SingleInstance::Remote::none && guard.askRaise(token);
 }
 
 } // namespace plat

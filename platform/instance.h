@@ -4,22 +4,17 @@
 // The guard is an exclusive lock (flock) on a file in the user's private
 // runtime folder; the kernel drops the lock when the process ends in any way,
 // so a crashed game never blocks the next start; a game that ends the regular
-// way removes both files. Beside the lock lies a local
-// socket on which the running game answers a later start:
+// way removes both files. Beside the lock lies a local socket on which the
+// running game answers a later start's one request (platform/handover.h,
+// which also says where both files lie):
 //
-//   later start -> "state\n"          running game -> "iconic\n" or "normal\n"
-//   later start -> "raise\n"          running game restores and raises its
-//                                     window -> "ok\n"
-//   later start -> "raise TOKEN\n"    the same, presenting the window with
+//   later start -> "raise\n"          running game comes forward -> "ok\n"
+//   later start -> "raise TOKEN\n"    the same, presenting its window with
 //                                     the later start's launch token
 //
-// TOKEN is a launch token as isLaunchToken (platform/activation.h) allows;
-// a request of any other form is not answered. A peer that sends a line
-// longer than any request is dropped.
-//
-// The folder is $XDG_RUNTIME_DIR when it is set and is a private folder of
-// this user; otherwise a folder "vorlo-<uid>" under the temporary folder,
-// created with mode 0700 and refused if anyone else owns it.
+// TOKEN is a launch token as handover::isLaunchToken allows; a request of
+// any other form is not answered. A peer that sends a line longer than any
+// request is dropped.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,19 +29,9 @@ class QSocketNotifier;
 
 namespace plat {
 
-// --- the channel's requests --------------------------------------------------
-struct InstanceRequest {
-    enum class Kind { state, raise };
-    Kind kind = Kind::state;
-    QByteArray token{}; // a raise's launch token, or empty
-    bool operator==(const InstanceRequest&) const = default;
-};
-// The line of a request, with its newline.
-QByteArray requestLine(const InstanceRequest& request);
-// A line as it arrived, without its newline; nullopt when it is no request.
-std::optional<InstanceRequest> parseRequest(QByteArrayView line);
-// No request is longer, newline included.
-inline constexpr qsizetype maxRequestLine = 520;
+// The launch token of a raise request's line as it arrived, without its
+// newline (empty for a plain raise); nullopt when the line is no request.
+std::optional<QByteArray> parseRaise(QByteArrayView line);
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -62,25 +47,15 @@ public:
     bool acquire();
     bool guarded() const { return lockFd_ >= 0; }
 
-    // Starts answering later starts. isIconic and raise are called on this
-    // thread from the event loop; raise gets the later start's launch token,
-    // empty when it brought none.
+    // Starts answering later starts. raise is called on this thread from
+    // the event loop with the later start's launch token, empty when it
+    // brought none; the answer goes once it has returned.
     using Raise = std::function<void(const QByteArray& token)>;
-    bool listen(std::function<bool()> isIconic, Raise raise);
-
-    // --- later start -------------------------------------------------------
-    // Asks the running game whether its window is minimised. Empty when no
-    // running game answers within timeoutMs (it has not opened its channel
-    // yet, or is gone).
-    enum class Remote { none, iconic, normal };
-    Remote askState(int timeoutMs = 2000);
-    // Asks the running game to restore and raise its window, presenting it
-    // with this start's launch token when there is one.
-    bool askRaise(const QByteArray& token = {}, int timeoutMs = 2000);
+    bool listen(Raise raise);
 
     // The files used, for tests and messages.
-    QString lockPath() const { return base_ + QStringLiteral(".lock"); }
-    QString socketPath() const { return base_ + QStringLiteral(".sock"); }
+    QString lockPath() const;
+    QString socketPath() const;
 
     // The display of this process as a scope: WAYLAND_DISPLAY on Qt's
     // Wayland platform, otherwise DISPLAY without its screen number, or
@@ -97,26 +72,16 @@ public:
 private:
     // The scope of a process drawing on Wayland's display or on another.
     static QString scopeOf(bool onWayland);
-    // Sends one request line and returns the reply's line.
-    QString request(const QByteArray& line, int timeoutMs);
     // A later start connected to the channel.
     class Peer;
     void acceptPeers();
-    QByteArray reply(const InstanceRequest& request);
+    QByteArray answer(const QByteArray& token);
 
     QString base_;
     int lockFd_ = -1;
     int serverFd_ = -1;                    // the channel's listening socket
     QSocketNotifier* accepting_ = nullptr; // when a later start connects
-    std::function<bool()> isIconic_;
     Raise raise_;
 };
-
-// What a later start does: if the running game is minimised, click() plays
-// (and ends) first; then the game is asked to restore and raise its window,
-// with the launch token of this start (empty when it has none). Returns
-// whether the running game answered.
-bool bringRunningGameForward(SingleInstance& guard, const std::function<void()>& click,
-                             const QByteArray& token = {});
 
 } // namespace plat

@@ -56,8 +56,12 @@ void UnitBL::prepareFolder() const {
 float UnitBL::BLLesen() {
     const plat::IniFile ini(BLPath, locale_);
     const double prz = ini.readFloat(section, u"PRZ", defaultFactor);
-    BLTon = ini.readBool(section, u"Ton", false);
+    BLTon = storedTon();
     return checkedFactor(prz);
+}
+
+bool UnitBL::storedTon() const {
+    return plat::IniFile(BLPath, locale_).readBool(section, u"Ton", false);
 }
 
 void UnitBL::removeStaleTemporaries() const {

@@ -58,6 +58,9 @@ public:
     // The scale factor stored in the file, always 1.0 to 2.0 (1.5 when it is
     // missing, unreadable or out of range); also reads BLTon.
     float BLLesen();
+    // The sound switch as the file holds it (what a later start reads),
+    // leaving BLTon as it is.
+    bool storedTon() const;
     // Stores `prz` and BLTon, even when neither changed.
     void BLSchreiben(float prz);
     // Removes the temporaries that writes killed part-way left beside the

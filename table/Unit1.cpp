@@ -723,6 +723,9 @@ void TForm1::WMDisplayChange() {
 }
 
 void TForm1::restoreAndRaise(const QByteArray& launchToken) {
+    if (isMinimized() && bl.storedTon()) {
+        sounds.sound("click", game::SoundMode::toEnd, true);
+    }
     plat::presentWindow(this, launchToken);
 }
 

@@ -82,8 +82,10 @@ public:
     // Ends the program at once: every wait returns, the event loop ends and
     // the windows are destroyed in the reverse order of their creation.
     void endProgram();
-    // Restores a minimised window and brings it to the front (a second
-    // start), with that start's launch token when it brought one.
+    // A later start: a minimised table plays that start's click to its end
+    // (with the sound switch as the settings file holds it, which is what
+    // that start would read) and is restored; then it is brought to the
+    // front, with that start's launch token when it brought one.
     void restoreAndRaise(const QByteArray& launchToken = {});
 
     // --- handlers ----------------------------------------------------------

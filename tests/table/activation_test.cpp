@@ -56,7 +56,7 @@ TEST(LaunchToken, IsPrintableAsciiWithoutBlanksQuotesOrBackslashes) {
 
 TEST(LaunchToken, TheDesktopsOwnComesFirstAndTheOtherStandsIn) {
     struct Case {
-        plat::LaunchTokens tokens;
+        plat::handover::LaunchTokens tokens;
         bool wayland;
         const char* expected;
     };
@@ -68,22 +68,21 @@ TEST(LaunchToken, TheDesktopsOwnComesFirstAndTheOtherStandsIn) {
              Case{{"", ""}, false, ""},
              Case{{"", ""}, true, ""},
          }) {
-        EXPECT_EQ(c.tokens.forDesktop(c.wayland), QByteArray(c.expected))
-            << c.tokens.startupId.constData() << " / " << c.tokens.activationToken.constData();
+        EXPECT_EQ(c.tokens.forDesktop(c.wayland), c.expected)
+            << c.tokens.startupId << " / " << c.tokens.activationToken;
     }
 }
 
-TEST(LaunchToken, IsReadFromTheEnvironmentAndConsumed) {
+TEST(LaunchToken, IsReadFromTheEnvironment) {
     qputenv("DESKTOP_STARTUP_ID", "launcher-7-host-vorlo-0_TIME99");
     qputenv("XDG_ACTIVATION_TOKEN", "bad token");
-    const plat::LaunchTokens read = plat::LaunchTokens::fromEnvironment();
-    EXPECT_EQ(read.startupId, QByteArray("launcher-7-host-vorlo-0_TIME99"));
-    EXPECT_EQ(read.activationToken, QByteArray()) << "a malformed token is taken";
-    plat::consumeLaunchTokens();
-    EXPECT_FALSE(qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"));
-    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
-    const plat::LaunchTokens none = plat::LaunchTokens::fromEnvironment();
-    EXPECT_TRUE(none.startupId.isEmpty() && none.activationToken.isEmpty());
+    const auto read = plat::handover::LaunchTokens::fromEnvironment();
+    EXPECT_EQ(read.startupId, "launcher-7-host-vorlo-0_TIME99");
+    EXPECT_EQ(read.activationToken, "") << "a malformed token is taken";
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    const auto none = plat::handover::LaunchTokens::fromEnvironment();
+    EXPECT_TRUE(none.startupId.empty() && none.activationToken.empty());
 }
 
 // The window system keeps a window that fills the work area maximised; a

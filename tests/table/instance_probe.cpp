@@ -1,7 +1,7 @@
 // A stand-in for a running game in the single-instance tests: takes the guard,
 // prints "held" (or "busy") and answers later starts until it is killed,
 // printing "raised" and the launch token it got, if any, for each raise.
-// Usage: instance_probe NAME SCOPE iconic|normal
+// Usage: instance_probe NAME SCOPE
 #include "platform/instance.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
+    if (argc != 3) {
         return 2;
     }
     plat::SingleInstance guard(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
@@ -18,12 +18,10 @@ int main(int argc, char** argv) {
         std::puts("busy");
         return 1;
     }
-    const bool iconic = QByteArray(argv[3]) == "iconic";
-    guard.listen([iconic] { return iconic; },
-                 [](const QByteArray& token) {
-                     std::puts(token.isEmpty() ? "raised" : ("raised " + token).constData());
-                     std::fflush(stdout);
-                 });
+    guard.listen([](const QByteArray& token) {
+        std::puts(token.isEmpty() ? "raised" : ("raised " + token).constData());
+        std::fflush(stdout);
+    });
     std::puts(guard.guarded() ? "held" : "unguarded");
     std::fflush(stdout);
     return app.exec();

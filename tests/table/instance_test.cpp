@@ -30,9 +30,9 @@ QString uniqueName() {
 // Another process holding the guard; killed when the test ends.
 class Probe {
 public:
-    Probe(const QString& name, const QString& scope, const char* state) {
+    Probe(const QString& name, const QString& scope) {
         process_.setProgram(QStringLiteral(VORLO_INSTANCE_PROBE));
-        process_.setArguments({name, scope, QString::fromLatin1(state)});
+        process_.setArguments({name, scope});
         process_.start();
     }
     ~Probe() {
@@ -65,7 +65,7 @@ private:
 
 TEST(SingleInstance, SecondStartOfTheSameUserAndDisplayIsRefused) {
     const QString name = uniqueName();
-    Probe first(name, QStringLiteral("x11:7"), "normal");
+    Probe first(name, QStringLiteral("x11:7"));
     ASSERT_TRUE(first.expectLine("held"));
 
     plat::SingleInstance second(name, QStringLiteral("x11:7"));
@@ -79,7 +79,7 @@ TEST(SingleInstance, SecondStartOfTheSameUserAndDisplayIsRefused) {
 
 TEST(SingleInstance, KernelReleasesTheGuardOfAKilledProcess) {
     const QString name = uniqueName();
-    Probe first(name, QStringLiteral("s"), "normal");
+    Probe first(name, QStringLiteral("s"));
     ASSERT_TRUE(first.expectLine("held"));
     first.killHard();
 
@@ -87,44 +87,36 @@ TEST(SingleInstance, KernelReleasesTheGuardOfAKilledProcess) {
     EXPECT_TRUE(next.acquire());
     EXPECT_TRUE(next.guarded());
     // The socket the killed process left behind is replaced.
-    EXPECT_TRUE(next.listen([] { return false; }, [](const QByteArray&) {}));
+    EXPECT_TRUE(next.listen([](const QByteArray&) {}));
 }
 
-struct StateCase {
-    const char* probeState;
-    plat::SingleInstance::Remote expected;
-};
-
-class SingleInstanceState : public testing::TestWithParam<StateCase> {};
-
-TEST_P(SingleInstanceState, LaterStartLearnsTheWindowStateAndRaisesIt) {
+// Every later start's hand-over: the running game is raised with the later
+// start's launch token, or with none where the token could not have come
+// from a launcher; where no game holds the guard this start is the game.
+TEST(Handover, ALaterStartRaisesTheRunningGameWithItsLaunchToken) {
+    namespace handover = plat::handover;
     const QString name = uniqueName();
-    Probe first(name, QStringLiteral("s"), GetParam().probeState);
+    Probe first(name, QStringLiteral("s"));
     ASSERT_TRUE(first.expectLine("held"));
-
-    plat::SingleInstance second(name, QStringLiteral("s"));
-    ASSERT_FALSE(second.acquire());
-    EXPECT_EQ(second.askState(), GetParam().expected);
-    EXPECT_TRUE(second.askRaise());
+    EXPECT_TRUE(handover::handOver(name.toStdString(), "s", "vorlo-1-host-0_TIME5123"));
+    EXPECT_TRUE(first.expectLine("raised vorlo-1-host-0_TIME5123"));
+    EXPECT_TRUE(handover::handOver(name.toStdString(), "s", "two words"));
     EXPECT_TRUE(first.expectLine("raised"));
+    EXPECT_TRUE(handover::handOver(name.toStdString(), "s", ""));
+    EXPECT_TRUE(first.expectLine("raised"));
+    EXPECT_FALSE(handover::handOver(name.toStdString(), "other", "id_TIME1"))
+        << "no game holds the guard of another display";
 }
 
-TEST_P(SingleInstanceState, SecondStartClicksOnlyForAMinimisedGame) {
+// A game that holds the guard but does not answer (it has not opened its
+// channel yet) is left alone: the later start ends all the same.
+TEST(Handover, AGameThatDoesNotAnswerIsLeftAlone) {
     const QString name = uniqueName();
-    Probe first(name, QStringLiteral("s"), GetParam().probeState);
-    ASSERT_TRUE(first.expectLine("held"));
-    plat::SingleInstance second(name, QStringLiteral("s"));
-    ASSERT_FALSE(second.acquire());
-    int clicks = 0;
-    EXPECT_TRUE(plat::bringRunningGameForward(second, [&clicks] { ++clicks; }));
-    EXPECT_EQ(clicks, GetParam().expected == plat::SingleInstance::Remote::iconic ? 1 : 0);
-    EXPECT_TRUE(first.expectLine("raised"));
+    plat::SingleInstance starting(name, QStringLiteral("s"));
+    ASSERT_TRUE(starting.acquire());
+    ASSERT_TRUE(starting.guarded());
+    EXPECT_TRUE(plat::handover::handOver(name.toStdString(), "s", "id_TIME1"));
 }
-
-INSTANTIATE_TEST_SUITE_P(States, SingleInstanceState,
-                         testing::Values(StateCase{"iconic", plat::SingleInstance::Remote::iconic},
-                                         StateCase{"normal",
-                                                   plat::SingleInstance::Remote::normal}));
 
 // The launcher's side, without Qt: the files the game names, a guard seen
 // held without being taken, and the same requests answered.
@@ -132,18 +124,19 @@ TEST(Handover, TheLauncherSeesTheGuardTheGameHoldsAndAsksItTheSame) {
     namespace handover = plat::handover;
     const QString name = uniqueName();
     const std::string base = handover::guardBase(name.toStdString(), "x11:7");
-    const std::string lock = base + ".lock";
-    const std::string socket = base + ".sock";
+    const std::string lock = handover::lockPath(base);
+    const std::string socket = handover::socketPath(base);
+    EXPECT_EQ(lock, base + ".lock");
+    EXPECT_EQ(socket, base + ".sock");
     plat::SingleInstance game(name, QStringLiteral("x11:7"));
     ASSERT_FALSE(base.empty());
     EXPECT_EQ(QFile::encodeName(game.lockPath()).toStdString(), lock);
     EXPECT_EQ(QFile::encodeName(game.socketPath()).toStdString(), socket);
     EXPECT_FALSE(handover::heldElsewhere(lock)) << "no file yet";
     {
-        Probe first(name, QStringLiteral("x11:7"), "iconic");
+        Probe first(name, QStringLiteral("x11:7"));
         ASSERT_TRUE(first.expectLine("held"));
         EXPECT_TRUE(handover::heldElsewhere(lock));
-        EXPECT_EQ(handover::request(socket, handover::stateLine(), 5000), "iconic");
         EXPECT_EQ(handover::request(socket, handover::raiseLine("id_TIME5"), 5000), "ok");
         EXPECT_TRUE(first.expectLine("raised id_TIME5"));
         EXPECT_EQ(handover::request(socket, handover::raiseLine(""), 5000), "ok");
@@ -152,7 +145,8 @@ TEST(Handover, TheLauncherSeesTheGuardTheGameHoldsAndAsksItTheSame) {
     }
     // A killed game's files guard nothing, and looking took nothing.
     EXPECT_FALSE(handover::heldElsewhere(lock));
-    EXPECT_EQ(handover::request(socket, handover::stateLine(), 500), std::nullopt);
+    EXPECT_EQ(handover::request(socket, handover::raiseLine(""), 500), std::nullopt);
+    EXPECT_FALSE(handover::handOver(name.toStdString(), "x11:7", ""));
     EXPECT_TRUE(game.acquire());
     EXPECT_TRUE(game.guarded());
     EXPECT_TRUE(handover::heldElsewhere(lock)) << "held through another open file";
@@ -185,20 +179,21 @@ TEST(Handover, TheTokenForTheDesktopPrefersItsOwnVariable) {
     for (const Case& c : cases) {
         set(handover::startupIdVariable, c.startupId);
         set(handover::activationTokenVariable, c.activation);
-        EXPECT_EQ(handover::tokenForDesktop(false), c.x11) << c.x11;
-        EXPECT_EQ(handover::tokenForDesktop(true), c.wayland) << c.wayland;
+        const handover::LaunchTokens read = handover::LaunchTokens::fromEnvironment();
+        EXPECT_EQ(read.forDesktop(false), c.x11) << c.x11;
+        EXPECT_EQ(read.forDesktop(true), c.wayland) << c.wayland;
     }
     set(handover::startupIdVariable, savedId.isEmpty() ? nullptr : savedId.constData());
     set(handover::activationTokenVariable, savedToken.isEmpty() ? nullptr : savedToken.constData());
 }
 
 TEST(SingleInstance, NobodyAnswersWhenNoGameRuns) {
-    plat::SingleInstance lonely(uniqueName(), QStringLiteral("s"));
-    EXPECT_EQ(lonely.askState(500), plat::SingleInstance::Remote::none);
-    EXPECT_FALSE(lonely.askRaise({}, 500));
-    int clicks = 0;
-    EXPECT_FALSE(plat::bringRunningGameForward(lonely, [&clicks] { ++clicks; }));
-    EXPECT_EQ(clicks, 0);
+    const QString name = uniqueName();
+    plat::SingleInstance lonely(name, QStringLiteral("s"));
+    EXPECT_FALSE(plat::handover::handOver(name.toStdString(), "s", ""));
+    EXPECT_EQ(plat::handover::request(QFile::encodeName(lonely.socketPath()).toStdString(),
+                                      plat::handover::raiseLine(""), 500),
+              std::nullopt);
 }
 
 TEST(SingleInstance, ARegularEndRemovesBothFilesAndTheNextStartIsAFirstStart) {
@@ -207,7 +202,7 @@ TEST(SingleInstance, ARegularEndRemovesBothFilesAndTheNextStartIsAFirstStart) {
     {
         plat::SingleInstance first(name, QStringLiteral("s"));
         ASSERT_TRUE(first.acquire());
-        ASSERT_TRUE(first.listen([] { return false; }, [](const QByteArray&) {}));
+        ASSERT_TRUE(first.listen([](const QByteArray&) {}));
         lock = first.lockPath();
         socket = first.socketPath();
         EXPECT_TRUE(QFileInfo::exists(lock));
@@ -306,26 +301,18 @@ TEST(SingleInstance, DisplayScopeAheadOnlyWhereTheEnvironmentTellsIt) {
 
 // --- the requests on the channel ---------------------------------------------
 
-using Kind = plat::InstanceRequest::Kind;
-
 TEST(InstanceRequest, EachRequestReadsBackFromItsLine) {
-    const QByteArray kdeId("host;1614701290;123456;0_TIME4182");
-    for (const plat::InstanceRequest& request : {
-             plat::InstanceRequest{.kind = Kind::state},
-             plat::InstanceRequest{.kind = Kind::raise},
-             plat::InstanceRequest{.kind = Kind::raise,
-             .token = "launcher-42-host-vorlo-0_TIME987"},
-             plat::InstanceRequest{.kind = Kind::raise, .token = kdeId},
-             plat::InstanceRequest{.kind = Kind::raise, .token = QByteArray(512, 'x')},
-         }) {
-        const QByteArray line = plat::requestLine(request);
+    namespace handover = plat::handover;
+    for (const QByteArray& token :
+         {QByteArray(), QByteArray("launcher-42-host-vorlo-0_TIME987"),
+          QByteArray("host;1614701290;123456;0_TIME4182"), QByteArray(512, 'x')}) {
+        const QByteArray line = QByteArray::fromStdString(handover::raiseLine(token.toStdString()));
         ASSERT_TRUE(line.endsWith('\n'));
-        EXPECT_LE(line.size(), plat::maxRequestLine);
-        EXPECT_EQ(plat::parseRequest(QByteArrayView(line).chopped(1)), request) << line.constData();
+        EXPECT_LE(size_t(line.size()), handover::maxRequestLine);
+        EXPECT_EQ(plat::parseRaise(QByteArrayView(line).chopped(1)), token) << line.constData();
     }
     // What earlier games sent still means the same.
-    EXPECT_EQ(plat::requestLine({.kind = Kind::raise}), QByteArray("raise\n"));
-    EXPECT_EQ(plat::requestLine({.kind = Kind::state}), QByteArray("state\n"));
+    EXPECT_EQ(handover::raiseLine(""), "raise\n");
 }
 
 TEST(InstanceRequest, LinesOfAnyOtherFormAreNoRequest) {
@@ -336,6 +323,7 @@ TEST(InstanceRequest, LinesOfAnyOtherFormAreNoRequest) {
              "Raise",
              "raise\r",
              " raise",
+             "state",
              "state x",
              "raisex",
              "raise a b",
@@ -346,26 +334,10 @@ TEST(InstanceRequest, LinesOfAnyOtherFormAreNoRequest) {
              "raise $(reboot)x y",
              "hello",
          }) {
-        EXPECT_EQ(plat::parseRequest(line), std::nullopt) << line;
+        EXPECT_EQ(plat::parseRaise(line), std::nullopt) << line;
     }
-    EXPECT_EQ(plat::parseRequest("raise " + QByteArray(513, 'x')), std::nullopt);
-    EXPECT_EQ(plat::parseRequest(QByteArray("raise a\0b", 9)), std::nullopt);
-}
-
-TEST(SingleInstance, TheRunningGameGetsTheLaterStartsLaunchToken) {
-    const QString name = uniqueName();
-    Probe first(name, QStringLiteral("s"), "iconic");
-    ASSERT_TRUE(first.expectLine("held"));
-    plat::SingleInstance second(name, QStringLiteral("s"));
-    ASSERT_FALSE(second.acquire());
-    int clicks = 0;
-    EXPECT_TRUE(plat::bringRunningGameForward(
-        second, [&clicks] { ++clicks; }, "vorlo-1-host-0_TIME5123"));
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(first.expectLine("raised vorlo-1-host-0_TIME5123"));
-    // A token that could not have come from a launcher is not sent.
-    EXPECT_TRUE(second.askRaise("two words"));
-    EXPECT_TRUE(first.expectLine("raised"));
+    EXPECT_EQ(plat::parseRaise("raise " + QByteArray(513, 'x')), std::nullopt);
+    EXPECT_EQ(plat::parseRaise(QByteArray("raise a\0b", 9)), std::nullopt);
 }
 
 // A peer on the channel that is no later start of the game.
@@ -402,7 +374,7 @@ private:
 
 TEST(SingleInstance, TheRunningGameAnswersNoMalformedRequestAndDropsAFlood) {
     const QString name = uniqueName();
-    Probe first(name, QStringLiteral("s"), "normal");
+    Probe first(name, QStringLiteral("s"));
     ASSERT_TRUE(first.expectLine("held"));
     const QString socket = plat::SingleInstance(name, QStringLiteral("s")).socketPath();
 
@@ -421,6 +393,8 @@ TEST(SingleInstance, TheRunningGameAnswersNoMalformedRequestAndDropsAFlood) {
     }
     EXPECT_TRUE(flood.droppedWithin(5000)) << "an endless line is still read";
     // The game still answers others.
-    plat::SingleInstance later(name, QStringLiteral("s"));
-    EXPECT_EQ(later.askState(), plat::SingleInstance::Remote::normal);
+    EXPECT_EQ(plat::handover::request(QFile::encodeName(socket).toStdString(),
+                                      plat::handover::raiseLine(""), 5000),
+              "ok");
+    EXPECT_TRUE(first.expectLine("raised"));
 }

@@ -724,6 +724,46 @@ TEST_F(ShrunkMainWindow, APressLandsOnTheElementUnderItsShrunkWidget) {
     EXPECT_EQ(form->lsp->y(), 10);
 }
 
+// A later start's hand-over: a minimised table first plays that start's
+// click to its end, while still minimised, as the sound switch stands in
+// the settings file (what that start reads), then comes back with its own
+// restore's click; a table in view plays nothing.
+TEST_F(MainWindow, ALaterStartPlaysItsClickFirstOnlyForAMinimisedTable) {
+    struct Case {
+        bool minimised;
+        const char* fileTon; // the switch in the file; the table's own is on
+        int clicks;          // the later start's, then the restore's
+    };
+    showAndSettle();
+    for (const Case& c : {Case{true, "1", 2}, Case{true, "0", 1}, Case{false, "1", 0}}) {
+        writeSettings(QByteArray("[Setup]\nPRZ=1.5\nTon=") + c.fileTon + "\n");
+        if (c.minimised) {
+            form->showMinimized();
+            ASSERT_TRUE(eventually([this] { return form->isMinimized(); }));
+        }
+        output.played.clear();
+        std::vector<bool> minimisedAtClick;
+        output.onPlay = [&](const Played& p) {
+            if (p.name == u"click"_qs) {
+                minimisedAtClick.push_back(form->isMinimized());
+            }
+        };
+        form->restoreAndRaise();
+        ASSERT_TRUE(eventually([this] { return !form->isMinimized(); }));
+        output.onPlay = nullptr;
+        ASSERT_EQ(int(minimisedAtClick.size()), c.clicks) << c.minimised << c.fileTon;
+        if (c.clicks == 2) {
+            EXPECT_TRUE(minimisedAtClick.front())
+                << "the later start's click came after the restore";
+        }
+        for (const Played& p : output.played) {
+            if (p.name == u"click"_qs) {
+                EXPECT_EQ(p.mode, plat::PlayMode::Sync) << "a click not heard to its end";
+            }
+        }
+    }
+}
+
 // Where a compositor sizes the window, each size it gives goes through
 // fitShrinkToClient before the layout: the table takes the largest k for
 // which it fits there, its elements stand at their layout places times k,
