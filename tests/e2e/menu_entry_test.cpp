@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -226,10 +227,15 @@ protected:
                 << "the launcher's window did not show";
         }
         if (!desktop->wayland()) {
-            // mutter maps a new window without a launch behind it below the
-            // focused one; the player brings it forward from the taskbar.
             cover = x().waitWindow(QStringLiteral("menu-launcher"));
             ASSERT_FALSE(cover.isEmpty()) << "no launcher window";
+        }
+        ASSERT_NO_FATAL_FAILURE(bringTheCoverForward());
+    }
+    void bringTheCoverForward() {
+        if (!desktop->wayland()) {
+            // mutter maps a new window without a launch behind it below the
+            // focused one; the player brings it forward from the taskbar.
             ASSERT_TRUE(pollUntil(
                 [&] {
                     x().tool(QStringLiteral("xdotool"),
@@ -329,6 +335,23 @@ protected:
         }
     }
 
+    // The table's own minimise button, clicked as a player does: the window
+    // behind it shows again.
+    void minimiseTheTable() {
+        const QPoint min(area.left() + layout.min.left + layout.min.width / 2,
+                         area.top() + layout.min.top + layout.min.height / 2);
+        bool away = false;
+        for (int attempt = 0; attempt < 3 && !away; ++attempt) {
+            desktop->click(min);
+            away = covered(shotWhen([&](const QImage& s) { return covered(s); }, 5s));
+        }
+        ASSERT_TRUE(away) << "the minimise button did not take the table away";
+        if (!desktop->wayland()) {
+            ASSERT_TRUE(
+                pollUntil([&] { return x().wmState(table) == QLatin1String("Iconic"); }, 10s));
+        }
+    }
+
     static inline std::unique_ptr<QTemporaryDir> root;
     static inline QString prefix;
     static inline bool installed = false;
@@ -345,30 +368,33 @@ protected:
     QString cover; // the launcher's window, on X11
 };
 
+struct Step {
+    bool minimised; // else covered by the launcher's window
+    bool byClick;   // see startFromTheMenu
+    const char* name;
+};
+
 TEST_P(ASecondStartFromTheMenu, BringsTheCoveredAndTheMinimisedTableForward) {
+    std::vector<Step> steps = {{false, true, "forward"}, {true, true, "restored"}};
+    // GLib on X11 hands out the click's time from the shell's own surface,
+    // and _TIME0 from a launcher that saw no input event.
+    if (GetParam().kind == DesktopKind::mutterX11) {
+        steps.insert(steps.end(), {{false, false, "forward-from-a-script"},
+                                   {true, false, "restored-from-a-script"}});
+    }
     ASSERT_NO_FATAL_FAILURE(coverTheTable());
-
-    expectTableInFront(startFromTheMenu(false), QStringLiteral("forward"));
-    EXPECT_TRUE(pollUntil([&] { return install->runningCopies() == 1; }, 10s))
-        << "the second start did not end";
-
-    // The table's own minimise button, clicked as a player does: the window
-    // behind it shows again.
-    const QPoint min(area.left() + layout.min.left + layout.min.width / 2,
-                     area.top() + layout.min.top + layout.min.height / 2);
-    bool away = false;
-    for (int attempt = 0; attempt < 3 && !away; ++attempt) {
-        desktop->click(min);
-        away = covered(shotWhen([&](const QImage& s) { return covered(s); }, 5s));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.name);
+        if (step.minimised) {
+            ASSERT_NO_FATAL_FAILURE(minimiseTheTable());
+        } else if (i > 0) {
+            ASSERT_NO_FATAL_FAILURE(bringTheCoverForward());
+        }
+        expectTableInFront(startFromTheMenu(step.byClick), QString::fromLatin1(step.name));
+        EXPECT_TRUE(pollUntil([&] { return install->runningCopies() == 1; }, 10s))
+            << "the second start did not end";
     }
-    ASSERT_TRUE(away) << "the minimise button did not take the table away";
-    if (!desktop->wayland()) {
-        ASSERT_TRUE(pollUntil([&] { return x().wmState(table) == QLatin1String("Iconic"); }, 10s));
-    }
-
-    expectTableInFront(startFromTheMenu(true), QStringLiteral("restored"));
-    EXPECT_TRUE(pollUntil([&] { return install->runningCopies() == 1; }, 10s))
-        << "the second start did not end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ASecondStartFromTheMenu,
