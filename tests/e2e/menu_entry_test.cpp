@@ -142,7 +142,8 @@ protected:
         install = std::make_unique<Installation>(
             Installation::Options{.installed = prefix + QStringLiteral("/bin/vorlo")});
         ASSERT_TRUE(install->ok());
-        game = install->start(desktop->clientEnvironment());
+        firstStart = install->start(desktop->clientEnvironment());
+        ASSERT_EQ(firstStart->state(), QProcess::Running);
         ASSERT_TRUE(pollUntil([&] { return tableShows(desktop->screenshot()); }, 30s))
             << "the table does not show";
         if (!desktop->wayland()) {
@@ -178,8 +179,8 @@ protected:
     }
 
     // The table shows active where the desktop gives it room: its blue
-    // background, tiled from its corner, at the left edge below the cards'
-    // rows begin.
+    // background, tiled from its corner, at its left edge 400 rows down,
+    // where no element lies.
     bool tableShows(const QImage& shot) const {
         if (shot.isNull()) {
             return false;
@@ -361,7 +362,7 @@ protected:
     std::unique_ptr<Installation> install;
     std::unique_ptr<MenuLauncher> shell;
     std::unique_ptr<TokenClient> tokens;
-    QProcess* game = nullptr;
+    QProcess* firstStart = nullptr;
     QRect area;
     game::TableLayout layout;
     QString table; // on X11

@@ -48,7 +48,7 @@ def main():
     if with_window:
         args = args[1:]
     if len(args) != 1:
-        sys.stderr.write(__doc__ if __doc__ else "usage: menu_launcher.py [--window] ENTRY\n")
+        sys.stderr.write("usage: menu_launcher.py [--window] ENTRY\n")
         return 2
     Gtk.init([])
     entry = Gio.DesktopAppInfo.new_from_filename(args[0])
@@ -57,7 +57,7 @@ def main():
         return 1
     loop = GLib.MainLoop()
 
-    def on_input(stream, condition):
+    def on_input(stream):
         line = stream.readline()
         if not line:
             loop.quit()
@@ -67,7 +67,7 @@ def main():
         return True
 
     GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.IO_IN | GLib.IO_HUP,
-                      lambda _channel, condition: on_input(sys.stdin, condition))
+                      lambda _channel, _condition: on_input(sys.stdin))
     if with_window:
         window = Gtk.Window(title="menu-launcher")
         style = Gtk.CssProvider()
