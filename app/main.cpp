@@ -4,15 +4,14 @@
 // Everything else, a minimised game's handover with its click included, is
 // the program's (app/program.cpp), loaded only then.
 #include "app/program.h"
+#include "platform/exepath.h"
 #include "platform/handover.h"
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include <climits>
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,19 +45,8 @@ bool handedOver() {
     return true;
 }
 
-// The folder of this executable, with its final slash.
-std::string ownFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return {};
-    }
-    const std::string self(path, size_t(n));
-    return self.substr(0, self.rfind('/') + 1);
-}
-
 int runProgram(int argc, char** argv) {
-    const std::string folder = ownFolder();
+    const std::string folder = plat::executableFolderPath();
     const std::string module = folder + app::programModuleFileName;
     // A full path: no search path is consulted.
     void* handle = folder.empty() ? nullptr : ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);

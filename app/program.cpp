@@ -109,6 +109,12 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
             },
         .enter = [&bl](const QString& usr, int pu) { bl.BLEintragen(usr, pu); },
         .release = [&bl] { bl.BLEnde(); },
+        .followScale =
+            [&Form3] {
+                if (Form3) {
+                    Form3->followScale();
+                }
+            },
     });
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); },

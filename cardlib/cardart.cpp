@@ -1,5 +1,7 @@
 #include "cardlib/cardart.h"
 
+#include "cardlib/skalo.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,18 +14,18 @@ namespace cardlib {
 
 namespace {
 
-// Everything is laid out on a card of 142 x 192 units and scaled to the size
-// asked for. Lines are at least two units wide, so none of them vanishes when
-// the program halves the picture.
-constexpr qreal cardW = 142;
-constexpr qreal cardH = 192;
+// Everything is laid out on a card of the library's own size in units and
+// scaled to the size asked for. Lines are at least two units wide, so none of
+// them vanishes when the program halves the picture.
+constexpr qreal cardW = skaloWidth;
+constexpr qreal cardH = skaloHeight;
 constexpr qreal cornerRadius = 11;
 const QRectF cardRect(1, 1, cardW - 2, cardH - 2);
 
 const QColor background = QColor::fromRgb(backgroundRgb);
 const QColor outline(70, 70, 76);
 const QColor paper(255, 255, 252);
-const QColor red(200, 22, 30);
+const QColor red = QColor::fromRgb(redSuitRgb);
 const QColor black(24, 24, 28);
 const QColor blue(36, 66, 150);
 const QColor gold(232, 184, 40);
@@ -605,18 +607,18 @@ void drawBackPattern(QPainter& p) {
     QPainterPath field;
     field.addRoundedRect(inner, 6, 6);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(26, 52, 124));
+    p.setBrush(QColor::fromRgb(backFieldRgb));
     p.drawPath(field);
     p.save();
     p.setClipPath(field);
-    p.setPen(QPen(QColor(200, 170, 80), 1.6));
+    p.setPen(QPen(QColor::fromRgb(backLatticeRgb), 1.6));
     constexpr qreal spacing = 12;
     for (qreal d = -cardH; d < cardW + cardH; d += spacing) {
         p.drawLine(QPointF(d, 0), QPointF(d + cardH, cardH));
         p.drawLine(QPointF(d, 0), QPointF(d - cardH, cardH));
     }
     p.restore();
-    p.setPen(QPen(QColor(240, 220, 150), 2));
+    p.setPen(QPen(QColor::fromRgb(backFrameRgb), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(inner.adjusted(4, 4, -4, -4), 4, 4);
 }

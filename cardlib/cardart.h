@@ -28,4 +28,11 @@ QImage drawBack(QSize size);
 // Close to the outline's colour, so the antialiased rim blends into the outline.
 inline constexpr unsigned backgroundRgb = 0x303848;
 
+// The back's field, its lattice and its frame, and the red suits: the
+// program's icon shows the same cards.
+inline constexpr unsigned backFieldRgb = 0x1a347c;   // 26, 52, 124
+inline constexpr unsigned backLatticeRgb = 0xc8aa50; // 200, 170, 80
+inline constexpr unsigned backFrameRgb = 0xf0dc96;   // 240, 220, 150
+inline constexpr unsigned redSuitRgb = 0xc8161e;     // 200, 22, 30
+
 } // namespace cardlib

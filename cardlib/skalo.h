@@ -24,6 +24,8 @@
 //   its fonts), or memory ran out. It may be called from several threads at
 //   once: each call draws into a picture of its own.
 
+#include "game/sizes.h"
+
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -32,11 +34,12 @@
 #define SKALO_EXPORT __attribute__((visibility("default")))
 #endif
 
-// Twice the table's card size of 71 x 96, so the program's bilinear scaling
-// to 1.0 to 2.0 times that size always reduces (or keeps) and never enlarges.
+// Twice the table's card size (game/sizes.h), so the program's bilinear
+// scaling to 1.0 to 2.0 times that size always reduces (or keeps) and never
+// enlarges.
 namespace cardlib {
-inline constexpr int skaloWidth = 142;
-inline constexpr int skaloHeight = 192;
+inline constexpr int skaloWidth = 2 * game::breit;
+inline constexpr int skaloHeight = 2 * game::hoch;
 // The largest side holkartegross draws.
 inline constexpr int skaloMaxSide = 4096;
 } // namespace cardlib

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/colour.h"
+#include "game/sizes.h"
 #include "game/table_ops.h"
 
 #include <array>
@@ -11,9 +12,7 @@
 // The deck, the per-card records and the fixed numbers of the table.
 namespace game {
 
-// --- named constants -----------------------------------------------------
-inline constexpr int breit = 71;  // card width at scale 1
-inline constexpr int hoch = 96;   // card height at scale 1
+// --- named constants (the card's size: game/sizes.h) -------------------------
 inline constexpr int waag = 7;    // cards in the bottom pyramid row
 inline constexpr int hd2 = 70;    // vertical distance between rows, never scaled
 inline constexpr int geschw = 15; // slide steps of removed and turned cards

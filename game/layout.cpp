@@ -43,7 +43,8 @@ Point TableGeometry::slot(int s, int clientWidth) const {
 }
 
 int TableGeometry::pileInset() const {
-    return 6 + static_cast<int>(std::nearbyint((static_cast<double>(faktor) - 1.0) * 6.0));
+    return boardPileInset + static_cast<int>(std::nearbyint((static_cast<double>(faktor) - 1.0) *
+                                                            static_cast<double>(boardPileInset)));
 }
 
 Point TableGeometry::stelle(Rect brett) const {
@@ -75,16 +76,15 @@ Rect at(int left, int top, Size s) {
 // The title strip: its middle stretched between its two ends, the three
 // buttons from the right, the emblem, the version and the hint line.
 void placeTitleStrip(TableLayout& l, const TableParts& p) {
-    constexpr int buttonTop = 10;
     constexpr int lineTop = 18;
     const int w = l.width;
-    l.aus = at(w - 10 - p.aus.width, buttonTop, p.aus);
+    l.aus = at(w - 10 - p.aus.width, titleButtonTop, p.aus);
     l.obenr = at(w - p.obenr.width, 0, p.obenr);
     l.obenm = {p.obenl.width, 0, w - p.obenl.width - p.obenr.width, p.obenmHeight};
     l.obenl = at(0, 0, p.obenl);
-    l.min = at(l.aus.left - 5 - p.min.width, buttonTop, p.min);
-    l.lsp = at(l.min.left - p.lsp.width - 5, buttonTop, p.lsp);
-    l.sym = at(10, 15, p.sym);
+    l.min = at(l.aus.left - 5 - p.min.width, titleButtonTop, p.min);
+    l.lsp = at(l.min.left - p.lsp.width - 5, titleButtonTop, p.lsp);
+    l.sym = at(emblemLeft, emblemTop, p.sym);
     l.Label7 = {320, lineTop};
     l.Label9Top = lineTop;
 }
@@ -99,7 +99,7 @@ void placeBoardAndButton(TableLayout& l, const TableParts& p, float faktor) {
         at(l.brett.left + half(b.width - a.width), l.brett.top + half(b.height - a.height), a);
     l.pfeil2 = l.pfeil;
     l.start = at(half(w - p.start.width), h - p.start.height - 50 + cut(10, faktor), p.start);
-    l.schrift = at(half(w - p.schrift.width), 12, p.schrift);
+    l.schrift = at(half(w - p.schrift.width), letteringTop, p.schrift);
 }
 
 // The score at the left, the pair value mirrored at the right, the clock

@@ -6,17 +6,12 @@
 // and read back; how they map to the screen is the window's business.
 
 #include "game/deck.h"
+#include "game/sizes.h"
 #include "game/table_ops.h"
 
 #include <array>
 
 namespace game {
-
-struct Size {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
 
 // n * faktor, formed exactly from the single-precision factor; scaled rounds
 // halves to even, cut truncates toward zero.
@@ -50,22 +45,23 @@ struct TableGeometry {
 
 // What the layout takes as given: the elements' own sizes. The board and the
 // arrows are given at their picture size and scaled here. Defaults are the
-// pictures' sizes and the labels' stored captions at their fonts; the program
-// measures them once at start-up (table::TForm1::measuredParts), so that a
-// font the system substitutes is laid out, and shrunk for, as it is.
+// pictures' sizes (game/sizes.h) and the labels' stored captions at their
+// fonts; the program measures them once at start-up
+// (table::TForm1::measuredParts), so that a font the system substitutes is
+// laid out, and shrunk for, as it is.
 struct TableParts {
-    Size aus{40, 40};
-    Size min{40, 40};
-    Size lsp{40, 40};
-    Size obenl{33, 60};
-    Size obenr{33, 60};
-    int obenmHeight = 60;
-    Size sym{32, 32};
-    Size brett{191, 109};
-    Size pfeil{29, 27}; // both arrows
+    Size aus = picture::aus;
+    Size min = picture::min;
+    Size lsp = picture::lsp;
+    Size obenl = picture::obenm;
+    Size obenr = picture::obenm;
+    int obenmHeight = picture::obenm.height;
+    Size sym = picture::sym;
+    Size brett = picture::brett;
+    Size pfeil = picture::pfeil; // both arrows
     Size start{140, 50};
-    Size schrift{166, 34};
-    Size txt{629, 630};
+    Size schrift = picture::schrift;
+    Size txt = picture::txt;
     // Labels as sized to their text; each size also stands for its twin
     // (pub for puy, pulb for puly, Lwert for Label1, LZeit for Label2).
     Size pub{136, 42};   // "Punkte:"

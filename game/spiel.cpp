@@ -64,6 +64,8 @@ public:
         haelt_ = false;
         spiel_.ops_.setScreenCursor(noCursor);
         spiel_.akt_ = false;
+        if (const std::optional<int> breite = std::exchange(spiel_.umlegenNach_, std::nullopt))
+            spiel_.umlegen(*breite);
     }
     // An abort opens the table to input at once, whichever action holds it;
     // that action still ends its busy pointer when it returns.
@@ -543,6 +545,7 @@ void Spiel::neuesSpiel() {
 // The pile places as the table is laid out, then every card face up on the
 // stock under the card back.
 void Spiel::legeStapel() {
+    umlegenNach_.reset();
     stelle_ = ops_.layout().stelle;
     stelle2_ = ops_.layout().stelle2;
     ops_.setVisible(Element::brett, true);
@@ -678,6 +681,74 @@ void Spiel::zzeigen() {
 void Spiel::makevisible(bool b) {
     for (const Element label : scoreLabels)
         ops_.setVisible(label, b);
+}
+
+} // namespace game
+
+namespace game {
+
+// --- a new layout ---------------------------------------------------------
+
+void Spiel::neuAusgelegt(int alteBreite) {
+    if (akt_) {
+        if (!umlegenNach_)
+            umlegenNach_ = alteBreite;
+        return;
+    }
+    umlegen(alteBreite);
+}
+
+// Where the card at deal position pos, lying at `at`, lies on the new
+// layout; nullopt when it lies at no place of the old one (it never lay).
+std::optional<Point> Spiel::neuerPlatz(int pos, Point at, int alteBreite) const {
+    const int breite = ops_.clientWidth();
+    const bool weg = at.x == -geo_.breitf || at.x == alteBreite || at.x == breite;
+    const auto daneben = [&](int top) { return Point{at.x < 0 ? -geo_.breitf : breite, top}; };
+    if (pos < pyramidCards) {
+        const Point alt = geo_.slot(pos, alteBreite);
+        if (at == alt)
+            return geo_.slot(pos, breite);
+        if (weg && at.y == alt.y)
+            return daneben(at.y);
+        return std::nullopt;
+    }
+    const TableLayout& neu = ops_.layout();
+    if (at == stelle_)
+        return neu.stelle;
+    if (at == stelle2_)
+        return neu.stelle2;
+    if (weg && at.y == stelle_.y)
+        return daneben(neu.stelle.y);
+    return std::nullopt;
+}
+
+void Spiel::umlegen(int alteBreite) {
+    const auto platz = [this](Element e) { return Point{ops_.left(e), ops_.top(e)}; };
+    const auto legen = [this](Element e, Point p) {
+        ops_.setLeft(e, p.x);
+        ops_.setTop(e, p.y);
+    };
+    // The frames and the card back lie where a card lies, and go with it.
+    std::array<std::pair<Element, Point>, 3> mit = {
+        std::pair{Element::rahmen0, platz(Element::rahmen0)},
+        std::pair{Element::rahmen1, platz(Element::rahmen1)},
+        std::pair{Element::rck, platz(Element::rck)}};
+    for (int pos = 0; pos < cardCount; ++pos) {
+        const Element card = karte(pos);
+        const Point alt = platz(card);
+        const std::optional<Point> neu = neuerPlatz(pos, alt, alteBreite);
+        if (!neu)
+            continue;
+        for (auto& [e, p] : mit) {
+            if (p == alt && platz(e) == alt)
+                legen(e, *neu);
+        }
+        legen(card, *neu);
+    }
+    if (platz(Element::rck) == stelle_)
+        legen(Element::rck, ops_.layout().stelle); // over an empty stock
+    stelle_ = ops_.layout().stelle;
+    stelle2_ = ops_.layout().stelle2;
 }
 
 } // namespace game

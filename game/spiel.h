@@ -45,6 +45,14 @@ public:
     // The window went inactive or was minimised (true), or is back (false):
     // a running deal holds before its next card meanwhile.
     void anhalten(bool halt) { Stp_ = halt; }
+    // The table was laid out anew for another client size (the window was
+    // given another): the piles take their places on the new board, and
+    // every card, the card back and the selection frames move with the
+    // place they lie at; a card off the table stays off it, at its new
+    // edge. While an action holds the table its slides end where they were
+    // aimed, and the cards move once it ends. alteBreite is the client
+    // width the cards were laid out for.
+    void neuAusgelegt(int alteBreite);
     // The program ends: the pile lists are released before the window goes.
     void stapelFreigeben() {
         aoir_.clear();
@@ -140,6 +148,8 @@ private:
 
     void neuesSpiel();
     void abbrechen();
+    void umlegen(int alteBreite);
+    std::optional<Point> neuerPlatz(int pos, Point at, int alteBreite) const;
     void legeStapel();
     void werte(int i);
     void koenig(Element img);
@@ -182,6 +192,9 @@ private:
 
     Point stelle_;
     Point stelle2_;
+    // The client width the cards lie laid out for, while an action holds
+    // the table after a new layout.
+    std::optional<int> umlegenNach_;
     unsigned spiel_ = 0;
 };
 

@@ -122,6 +122,18 @@ bool Element::DialogChar(QChar) {
     return false;
 }
 
+void Element::followScale() {
+    QWidget::setGeometry(toLogical(bounds_));
+    update();
+}
+
+void followScale(QWidget* window) {
+    const auto elements = window->findChildren<Element*>(Qt::FindDirectChildrenOnly);
+    for (Element* element : elements) {
+        element->followScale();
+    }
+}
+
 void Element::mousePressEvent(QMouseEvent* event) {
     guarded([&] {
         pressHeld_ = true;
@@ -247,18 +259,26 @@ void ImageElement::setPicture(const QImage& devicePicture, QSize tableSize) {
     assign(devicePicture, tableSize, true);
 }
 
-void ImageElement::showPicture(QSize tableSize, const Drawing& draw, QSize own) {
+void ImageElement::showPicture(QSize tableSize, Drawing draw, QSize own) {
     const double s = deviceScale(this);
-    if (s == 1.0) {
-        const QImage picture = draw(own.isEmpty() ? tableSize : own, s);
-        if (!picture.isNull()) {
-            setPicture(picture);
-        }
+    const QImage picture =
+        s == 1.0 ? draw(own.isEmpty() ? tableSize : own, s) : draw(deviceSize(tableSize, s), s);
+    if (picture.isNull()) {
         return;
     }
-    const QImage picture = draw(deviceSize(tableSize, s), s);
-    if (!picture.isNull()) {
+    if (s == 1.0) {
+        setPicture(picture);
+    } else {
         setPicture(picture, tableSize);
+    }
+    drawing_ = Redrawing{tableSize, std::move(draw), own};
+}
+
+void ImageElement::followScale() {
+    Element::followScale();
+    if (drawing_) {
+        Redrawing again = *drawing_;
+        showPicture(again.tableSize, std::move(again.draw), again.own);
     }
 }
 
@@ -289,6 +309,7 @@ void ImageElement::restorePicture() const {
 }
 
 void ImageElement::assign(const QImage& picture, QSize tableSize, bool deviceMade) {
+    drawing_.reset();
     picture_ = picture;
     onlyShown_ = false;
     pictureSize_ = tableSize;
@@ -305,6 +326,7 @@ void ImageElement::copyPicture(const ImageElement& other) {
     } else {
         setPicture(other.picture());
     }
+    drawing_ = other.drawing_;
 }
 
 void ImageElement::setAutoSize(bool on) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace plat {
 
@@ -101,6 +102,9 @@ public:
     virtual void MouseLeave();
     // After every change of size.
     virtual void Resize();
+    // The scale s changed (see platform/tablescale.h): the element takes its
+    // place at the new shrink and draws itself for the new scale.
+    virtual void followScale();
     // A character typed in the window that no one else took: returns true
     // when the element used it (an accelerator). See offerDialogChar.
     virtual bool DialogChar(QChar key);
@@ -125,6 +129,10 @@ private:
     bool clickPending_ = false; // a left press that may still become a Click
     bool pressHeld_ = false;    // a press was delivered and not yet released
 };
+
+// Every element of `window` (its children, not those of a window drawn
+// inside it) follows a change of the scale s (Element::followScale).
+void followScale(QWidget* window);
 
 // Offers a typed character to the visible elements of the window, in
 // creation order, until one takes it; returns whether one did. A hidden
@@ -159,11 +167,16 @@ public:
     // size (by default tableSize; stretched with the element if it
     // stretches); at any other scale drawn for the device pixels tableSize
     // covers there, and shown one to one. A null drawing changes nothing.
-    void showPicture(QSize tableSize, const Drawing& draw, QSize own = {});
+    // The drawing is kept, to draw the picture again should the scale
+    // change, so it must own what it draws from; a picture set later drops
+    // it.
+    void showPicture(QSize tableSize, Drawing draw, QSize own = {});
     // The table size of the picture.
     QSize pictureSize() const { return pictureSize_; }
     // Takes over the picture of another element, as it was given.
     void copyPicture(const ImageElement& other);
+
+    void followScale() override;
 
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
@@ -190,6 +203,13 @@ private:
     QSize pictureSize_;       // in table pixels
     bool deviceMade_ = false; // picture_ holds device pixels
     QPixmap shown_;           // the picture as drawn: with its key colour left out
+    // How the picture was drawn, where it was drawn for the screen.
+    struct Redrawing {
+        QSize tableSize;
+        Drawing draw;
+        QSize own;
+    };
+    std::optional<Redrawing> drawing_;
     bool autoSize_ = false;
     bool stretch_ = false;
     bool transparent_ = false;

@@ -1,24 +1,17 @@
 #include "platform/exepath.h"
 
-#include "platform/userfiles.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
 namespace plat {
 
-QString executableFolder() {
+std::string executableFolderPath() {
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    QString file = error ? QString() : QString::fromStdString(exe.string());
-    // The kernel marks a program file replaced while it runs; the folder is still the one.
-    constexpr QStringView deleted = u" (deleted)";
-    if (file.endsWith(deleted)) {
-        file.chop(deleted.size());
-    }
-    return withSeparator(file.isEmpty() ? QDir::currentPath() : QFileInfo(file).absolutePath());
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    // Cut after the last '/': a program file replaced while it runs, which the
+    // kernel marks " (deleted)", still lies in the same folder.
+    const std::size_t slash = exe.rfind('/');
+    return error || slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
 } // namespace plat

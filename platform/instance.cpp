@@ -2,9 +2,9 @@
 
 #include "platform/activation.h"
 #include "platform/handover.h"
+#include "platform/windowsystem.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -115,7 +115,7 @@ SingleInstance::~SingleInstance() {
 QString SingleInstance::currentDisplayScope() {
     // A Wayland session may also offer an X server (XWayland); the guard
     // follows the display this process really draws on.
-    return scopeOf(QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+    return scopeOf(windowSystem() == WindowSystem::Wayland);
 }
 
 std::optional<QString> SingleInstance::displayScopeAhead() {

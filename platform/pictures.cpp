@@ -284,7 +284,7 @@ void showPicture(plat::ImageElement* img, QStringView w, QSize tableSize) {
     const QSize own = res::bitmapSize(w);
     img->showPicture(
         tableSize.isEmpty() ? own : tableSize,
-        [w](QSize device, double) { return res::bitmap(w, device); }, own);
+        [name = w.toString()](QSize device, double) { return res::bitmap(name, device); }, own);
 }
 
 void hibild(QImage& cnv, const QImage& tile) {

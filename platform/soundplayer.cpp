@@ -1,7 +1,7 @@
 #include "platform/soundplayer.h"
 
-#include "platform/exepath.h"
 #include "platform/little_endian.h"
+#include "platform/userfiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

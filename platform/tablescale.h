@@ -15,9 +15,13 @@
 // Pictures and text are made for the device pixels they cover (see
 // ImageElement and LabelElement), so nothing on screen is an upscaled bitmap.
 //
-// k is set once at start-up, before any window is built, and never changes
-// under a living window: a change of the screen ends the program through the
-// display-change notice. At k = 1 every mapping below is the identity.
+// k is found at start-up for the primary screen's work area, before any
+// window is built, and found anew whenever the table window is given another
+// client size: on Wayland the size the compositor configures the window
+// with, before its first frame, is the only one to trust (the screen tells
+// neither the panels nor, under some compositors, logical pixels). Every
+// element then follows (plat::followScale). At k = 1 every mapping below is
+// the identity.
 
 #include <QPointF>
 #include <QRect>

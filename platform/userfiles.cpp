@@ -1,5 +1,7 @@
 #include "platform/userfiles.h"
 
+#include "platform/exepath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,11 @@
 #endif
 
 namespace plat {
+
+QString executableFolder() {
+    const std::string folder = executableFolderPath();
+    return folder.empty() ? withSeparator(QDir::currentPath()) : QString::fromStdString(folder);
+}
 
 namespace {
 

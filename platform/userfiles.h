@@ -16,6 +16,11 @@ inline QString withSeparator(QString folder) {
     return folder;
 }
 
+// The executable's folder (platform/exepath.h) with its trailing separator,
+// where the program keeps the files that lie beside it; the current folder
+// when the process cannot tell.
+QString executableFolder();
+
 // Whether files can be created, renamed and removed in `folder`.
 bool canWriteFolder(const QString& folder);
 // Whether `path` is an existing regular file that may be written.

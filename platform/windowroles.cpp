@@ -1,5 +1,7 @@
 #include "platform/windowroles.h"
 
+#include "platform/decoration.h"
+#include "platform/windowsystem.h"
 #include "platform/x11.h"
 
 #include <QEvent>
@@ -246,13 +248,14 @@ ModalInsideOwner::~ModalInsideOwner() {
 }
 
 bool compositorPlacesWindows() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return windowSystem() == WindowSystem::Wayland;
 }
 
 void showOnWorkArea(QWidget* window) {
     if (compositorPlacesWindows()) {
         // A Wayland client knows neither the panels nor its own place: it
         // asks for the usable area and lays itself out to what it gets.
+        decorateItself(window);
         window->showMaximized();
     } else {
         window->show();

@@ -1,5 +1,7 @@
 #include "platform/x11.h"
 
+#include "platform/windowsystem.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -10,7 +12,7 @@
 namespace plat::x11 {
 
 bool active() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return windowSystem() == WindowSystem::X11;
 }
 
 xcb_connection_t* connection() {

@@ -4,6 +4,8 @@
 // spots, and the sound files' sizes, rates and lengths. The generator makes
 // exactly these, the lookup finds exactly these.
 
+#include "game/sizes.h"
+
 #include <array>
 #include <string_view>
 
@@ -36,14 +38,38 @@ inline constexpr int cursorSize = 32;
 // icon theme takes the same pictures.
 inline constexpr std::array<int, 7> iconSizes{16, 24, 32, 48, 64, 128, 256};
 
+// A picture the table lays out, at the size the layout takes it at.
+constexpr PictureEntry laidOut(std::string_view name, game::Size size, bool keyed) {
+    return {name, size.width, size.height, keyed};
+}
+
+// The notices and the textures are not laid out by the rules; their sizes are
+// said here alone.
+inline constexpr int noticeWidth = 335;
+inline constexpr int noticeHeight = 200;
+inline constexpr int textureSide = 80;
+
+namespace picture = game::picture;
 inline constexpr std::array<PictureEntry, 19> pictureTable{{
-    {"obenm", 33, 60, false},     {"aus", 40, 40, true},        {"min", 40, 40, true},
-    {"sym", 32, 32, false},       {"brett", 191, 109, true},    {"pfeil", 29, 27, true},
-    {"pfeil2", 29, 27, true},     {"schrift", 166, 34, true},   {"txt", 629, 630, true},
-    {"hinweis", 335, 200, false}, {"abbruch", 335, 200, false}, {"rahmen", 71, 96, true},
-    {"hig", 80, 80, false},       {"grau", 80, 80, false},      {"higg", 80, 80, false},
-    {"lsph", 40, 40, true},       {"lspo", 40, 40, true},       {"lspu", 40, 40, true},
-    {"lspd", 40, 40, true},
+    laidOut("obenm", picture::obenm, false),
+    laidOut("aus", picture::aus, true),
+    laidOut("min", picture::min, true),
+    laidOut("sym", picture::sym, false),
+    laidOut("brett", picture::brett, true),
+    laidOut("pfeil", picture::pfeil, true),
+    laidOut("pfeil2", picture::pfeil, true),
+    laidOut("schrift", picture::schrift, true),
+    laidOut("txt", picture::txt, true),
+    {"hinweis", noticeWidth, noticeHeight, false},
+    {"abbruch", noticeWidth, noticeHeight, false},
+    laidOut("rahmen", picture::rahmen, true),
+    {"hig", textureSide, textureSide, false},
+    {"grau", textureSide, textureSide, false},
+    {"higg", textureSide, textureSide, false},
+    laidOut("lsph", picture::lsp, true),
+    laidOut("lspo", picture::lsp, true),
+    laidOut("lspu", picture::lsp, true),
+    laidOut("lspd", picture::lsp, true),
 }};
 
 inline constexpr std::array<CursorEntry, 3> cursorTable{{

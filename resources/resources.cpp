@@ -3,7 +3,7 @@
 #include "resources/art/art.h"
 #include "resources/catalogue.h"
 
-#include "platform/workers.h"
+#include "threads/workers.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -77,7 +77,7 @@ QImage readBitmap(const PictureEntry& entry) {
 // Pictures read ahead and not yet taken, each by the job that reads it and
 // its place among that job's pictures.
 struct Ahead {
-    plat::Background<std::vector<QImage>> job;
+    threads::Background<std::vector<QImage>> job;
     size_t index = 0;
 };
 std::mutex aheadMutex;
@@ -134,7 +134,7 @@ void readAhead(std::initializer_list<QStringView> names) {
         }
     }
     for (const std::vector<const PictureEntry*>& pictures : shareOut(std::move(entries))) {
-        const plat::Background<std::vector<QImage>> job([pictures] {
+        const threads::Background<std::vector<QImage>> job([pictures] {
             std::vector<QImage> read;
             for (const PictureEntry* entry : pictures) {
                 read.push_back(readBitmap(*entry));

@@ -165,6 +165,12 @@ void TForm3::setTableSize(QSize size) {
     resize(plat::toLogical(QRect(QPoint(0, 0), size)).size());
 }
 
+void TForm3::followScale() {
+    setTableSize(tableSize_);
+    plat::followScale(this);
+    move(plat::centredOver(this, table_));
+}
+
 void TForm3::lschClick() {
     if (hooks_.click) {
         hooks_.click();

@@ -67,6 +67,10 @@ public:
     plat::LabelElement* Labela = nullptr;
     controls::TFarbButton* abbruch = nullptr;
 
+    // The table's scale changed: the window takes its size anew, its
+    // elements follow, and it stays centred over the table.
+    void followScale();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,5 @@
 #include "scores/settings_place.h"
 
-#include "platform/exepath.h"
 #include "platform/userfiles.h"
 
 namespace scores {

@@ -382,7 +382,9 @@ void TForm1::FormCreate() {
     gut = cards.open(cardLibraryPath());
     // Restoring from the taskbar: see changeEvent.
     registerCursors();
+    // Start-up found k for the work area (platform/tablescale.h).
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    shrinkFoundFor = QWidget::size();
     FormResize();
     scaleBoard();
     Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
@@ -501,7 +503,10 @@ void TForm1::FormResize() {
         return; // the window is not complete yet
     }
     const QSize client = tableClientSize();
-    layout_ = game::layOut(client.width(), client.height(), rules->geometrie(), parts_);
+    const game::TableLayout before = layout_;
+    // Read without the check: the cards lie laid out for the old size until
+    // the rules are told below.
+    layout_ = game::layOut(client.width(), client.height(), (*rules).geometrie(), parts_);
     const game::TableLayout& l = layout_;
     const std::pair<plat::Element*, const game::Rect&> placed[] = {
         {obenl, l.obenl},   {aus, l.aus},     {obenr, l.obenr},     {obenm, l.obenm},
@@ -518,10 +523,16 @@ void TForm1::FormResize() {
     if (txt->geometry().intersects(start->geometry())) {
         txt->stackUnder(start); // the button stays clickable
     }
+    if (before.width > 0 && (before.width != l.width || before.height != l.height)) {
+        rules->neuAusgelegt(before.width);
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (plat::compositorPlacesWindows()) {
+        fitShrinkToClient();
+    }
     FormResize();
     if (Image1 != nullptr && rules) {
         Image1->setGeometry(QRect(QPoint(0, 0), tableClientSize()));
@@ -543,6 +554,27 @@ void TForm1::tileBackground(const char* name) {
         tile.setDevicePixelRatio(devicePixelRatioF());
     }
     Image1->setTile(tile);
+}
+
+// A Wayland compositor tells the window its size only as it configures it,
+// before the first frame, and that size need not be the screen's; it may
+// later give the window another. The table is laid out for the size it has,
+// at the largest k for which it fits there. The caller lays it out.
+void TForm1::fitShrinkToClient() {
+    if (!rules || QWidget::size() == shrinkFoundFor) {
+        return;
+    }
+    shrinkFoundFor = QWidget::size();
+    const double k = game::shrinkFor(QWidget::width(), QWidget::height(), faktor_, parts_);
+    if (k == plat::tableShrink()) {
+        return;
+    }
+    plat::setTableShrink(k);
+    plat::followScale(this);
+    textures.clear(); // drawn for the old scale
+    if (highScores.followScale) {
+        highScores.followScale();
+    }
 }
 
 QSize TForm1::tableClientSize() const {

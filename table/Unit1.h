@@ -52,6 +52,8 @@ public:
         std::function<void()> close;
         std::function<void(const QString& usr, int pu)> enter;
         std::function<void()> release; // BLEnde
+        // The table's scale changed: the list follows it where it is open.
+        std::function<void()> followScale;
     };
 
     // The sizes of the parts the table is laid out from: the pictures' and
@@ -87,6 +89,10 @@ public:
     // --- handlers ----------------------------------------------------------
     void FormShow();
     void FormResize();
+    // Where the compositor sizes the window (Wayland), each new client size
+    // comes here before FormResize: the shrink k is found for it, and every
+    // element, and the high-score list, follows a new k.
+    void fitShrinkToClient();
     void mactivate();
     void mdactivate();
     void myrestore();
@@ -248,6 +254,8 @@ private:
     // "hig" until the application has really been deactivated.
     const char* texture = "hig";
     QElapsedTimer clock;
+    // The client size (logical pixels) the shrink k was found for.
+    QSize shrinkFoundFor;
     bool shownOnce = false;
     // Steps waiting for the first frame, and whether it is on screen.
     std::vector<std::function<void()>> afterFirstFrame;

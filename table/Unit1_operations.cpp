@@ -200,7 +200,7 @@ void TForm1::bilder(Element card, const std::string& code, int w, int h, int mod
     auto* img = static_cast<plat::ImageElement*>(element(card));
     const QString S = QString::fromStdString(code);
     img->setAutoSize(true);
-    img->showPicture(cardPictureSize(w, h, faktor_), [&](QSize, double s) {
+    img->showPicture(cardPictureSize(w, h, faktor_), [this, S, w, h, mode](QSize, double s) {
         return cards.bilder(S, w, h, static_cast<quint8>(mode), faktor_, s);
     });
     img->setTransparent(true);

@@ -5,11 +5,11 @@
 #include "platform/bmp.h"
 #include "platform/pictures.h"
 #include "platform/tablescale.h"
+#include "platform/userfiles.h"
 #include "platform/workers.h"
 
 #include <QHashFunctions>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -50,8 +50,7 @@ QImage takePicture(unsigned char* raw) {
 } // namespace
 
 QString cardLibraryPath() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QString::fromLatin1(cardLibraryFileName));
+    return plat::executableFolder() + QString::fromLatin1(cardLibraryFileName);
 }
 
 std::vector<QString> allCardCodes() {

@@ -2,6 +2,7 @@
 // the library call, the four corner fills and the resampling; and the exact
 // resampling against QImage::scaled with Qt::SmoothTransformation.
 #include "cardlib/skalo.h"
+#include "game/sizes.h"
 #include "platform/pictures.h"
 #include "table/cardpictures.h"
 
@@ -55,7 +56,7 @@ void BM_GameStart_CornerFills(benchmark::State& state) {
 }
 
 void BM_GameStart_Resampling(benchmark::State& state) {
-    const QSize size = table::cardPictureSize(71, 96, factorOf(state));
+    const QSize size = table::cardPictureSize(game::breit, game::hoch, factorOf(state));
     std::vector<QImage> keyed;
     for (const QString& code : faceCodes()) {
         keyed.push_back(library->holen(code));
@@ -76,7 +77,7 @@ void BM_GameStart_Whole(benchmark::State& state) {
     const float f = factorOf(state);
     for (auto _ : state) {
         for (const QString& code : codes) {
-            benchmark::DoNotOptimize(library->bilder(code, 71, 96, 1, f));
+            benchmark::DoNotOptimize(library->bilder(code, game::breit, game::hoch, 1, f));
         }
     }
     state.SetItemsProcessed(state.iterations() * qint64(codes.size()));
@@ -90,7 +91,7 @@ void BM_GameStart_AtScale(benchmark::State& state) {
     const double s = double(state.range(0)) / 100.0;
     for (auto _ : state) {
         for (const QString& code : codes) {
-            benchmark::DoNotOptimize(library->bilder(code, 71, 96, 1, 1.5f, s));
+            benchmark::DoNotOptimize(library->bilder(code, game::breit, game::hoch, 1, 1.5f, s));
         }
     }
     state.SetItemsProcessed(state.iterations() * qint64(codes.size()));
@@ -102,7 +103,7 @@ void BM_GameStart_AtScale_QtSmooth(benchmark::State& state) {
     const double s = double(state.range(0)) / 100.0;
     const QSize drawn(int(std::lround(cardlib::skaloWidth * s)),
                       int(std::lround(cardlib::skaloHeight * s)));
-    const QSize face = table::cardPictureSize(71, 96, 1.5f) * s;
+    const QSize face = table::cardPictureSize(game::breit, game::hoch, 1.5f) * s;
     for (auto _ : state) {
         for (const QString& code : codes) {
             QImage picture = library->holen(code, drawn);
@@ -123,7 +124,8 @@ QImage sample() {
 
 void BM_Resample_Exact(benchmark::State& state) {
     QImage src = sample();
-    QImage dst(table::cardPictureSize(71, 96, factorOf(state)), QImage::Format_RGB888);
+    QImage dst(table::cardPictureSize(game::breit, game::hoch, factorOf(state)),
+               QImage::Format_RGB888);
     for (auto _ : state) {
         plat::ResampleBitmap(src, dst);
         benchmark::ClobberMemory();
@@ -132,7 +134,7 @@ void BM_Resample_Exact(benchmark::State& state) {
 
 void BM_Resample_QtSmooth_Rgb888(benchmark::State& state) {
     const QImage src = sample();
-    const QSize size = table::cardPictureSize(71, 96, factorOf(state));
+    const QSize size = table::cardPictureSize(game::breit, game::hoch, factorOf(state));
     for (auto _ : state) {
         benchmark::DoNotOptimize(src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
@@ -141,7 +143,7 @@ void BM_Resample_QtSmooth_Rgb888(benchmark::State& state) {
 // Qt's fastest case: a 32-bit source, scaled without a format conversion.
 void BM_Resample_QtSmooth_Rgb32(benchmark::State& state) {
     const QImage src = sample().convertToFormat(QImage::Format_RGB32);
-    const QSize size = table::cardPictureSize(71, 96, factorOf(state));
+    const QSize size = table::cardPictureSize(game::breit, game::hoch, factorOf(state));
     for (auto _ : state) {
         benchmark::DoNotOptimize(src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }

@@ -3,6 +3,7 @@
 // directly at that size: the mean absolute difference per colour byte over
 // all 53 pictures, for scale factors from 1.0 to 2.0. Smaller is sharper.
 #include "cardlib/cardart.h"
+#include "game/sizes.h"
 #include "platform/pictures.h"
 #include "table/cardpictures.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         std::printf("%4d x %3d ", source.width(), source.height());
         double total = 0;
         for (float f : factors) {
-            const QSize target = table::cardPictureSize(71, 96, f);
+            const QSize target = table::cardPictureSize(game::breit, game::hoch, f);
             double sum = 0;
             for (int i = 0; i < 53; ++i) {
                 QImage src = drawn(i, source);

@@ -8,6 +8,7 @@
 // or a removal); the counter idle_share is the part of that wait the step's
 // repaint leaves free.
 #include "game/layout.h"
+#include "game/sizes.h"
 #include "platform/soundplayer.h"
 #include "platform/tablescale.h"
 #include "scores/UnitBL.h"
@@ -53,7 +54,7 @@ struct Table {
             const game::Element card = game::cardElement(i);
             std::string code = "1";
             code += "123456789ABCD"[i % 13];
-            form->bilder(card, code, 71, 96, 1);
+            form->bilder(card, code, game::breit, game::hoch, 1);
             form->setVisible(card, true);
             const game::Point at = i < game::pyramidCards ? l.pyramid[size_t(i)] : l.stelle;
             form->setLeft(card, at.x);

@@ -1,11 +1,18 @@
 #pragma once
 // The drawers of the single pictures, grouped by where they appear.
 
+#include "game/sizes.h"
+
 #include <QColor>
 #include <QImage>
 #include <QSize>
 
 namespace res::art {
+
+// A picture's size from game/sizes.h as Qt's.
+constexpr QSize natural(game::Size size) {
+    return {size.width, size.height};
+}
 
 // Colour keys: magenta where the shape may hold white, white where the
 // picture is meant to be shown with its white surroundings left out.

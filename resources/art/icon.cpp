@@ -1,5 +1,7 @@
 #include "resources/art/icon.h"
 
+#include "cardlib/cardart.h"
+#include "game/sizes.h"
 #include "resources/art/paint_tools.h"
 
 #include <QPainter>
@@ -14,13 +16,14 @@ namespace {
 // The icon is laid out on a 256-unit square; each size scales it.
 constexpr double canvas = 256;
 
-// Colours of the card library's pictures, so the icon shows the game's own cards.
+// The card library's colours, so the icon shows the game's own cards; paper
+// and outline are its own, as the icon is seen small.
 const QColor paper(252, 252, 246);
 const QColor cardOutline(120, 120, 130);
-const QColor backField(26, 52, 124);
-const QColor backLattice(200, 170, 80);
-const QColor backFrame(240, 220, 150);
-const QColor heartRed(200, 22, 30);
+const QColor backField = QColor::fromRgb(cardlib::backFieldRgb);
+const QColor backLattice = QColor::fromRgb(cardlib::backLatticeRgb);
+const QColor backFrame = QColor::fromRgb(cardlib::backFrameRgb);
+const QColor heartRed = QColor::fromRgb(cardlib::redSuitRgb);
 
 // How much detail a size can carry: the smallest sizes lose the fine lines,
 // which would only blur into grey there.
@@ -95,12 +98,17 @@ void addTile(std::vector<IconShape>& shapes, const Detail& detail) {
         {strokeArea(roundedRect(tile.adjusted(2, 2, -2, -2), 44), 5), solid(QColor(30, 22, 96))});
 }
 
-// A card of 71x96 proportions turned by `degrees` around its centre.
+// The height of a card of the table's proportions (game/sizes.h) and this width.
+constexpr double cardHeightFor(double width) {
+    return width * game::hoch / game::breit;
+}
+
+// A card of the table's proportions turned by `degrees` around its centre.
 struct CardPlace {
     QPointF centre;
     double degrees = 0;
     double width = 118;
-    double height = 118 * 96.0 / 71.0;
+    double height = cardHeightFor(118);
 
     QRectF rect() const { return QRectF(-width / 2, -height / 2, width, height); }
     QTransform transform() const {
@@ -180,11 +188,11 @@ std::vector<IconShape> iconShapes(int size) {
     const CardPlace back{.centre = {98, 132},
                          .degrees = -13,
                          .width = 118 * grow,
-                         .height = 118 * grow * 96.0 / 71.0};
+                         .height = cardHeightFor(118 * grow)};
     const CardPlace front{.centre = {158, 126},
                           .degrees = 11,
                           .width = 118 * grow,
-                          .height = 118 * grow * 96.0 / 71.0};
+                          .height = cardHeightFor(118 * grow)};
     addCardBack(shapes, back, detail);
     addCardFront(shapes, front, detail);
     return shapes;

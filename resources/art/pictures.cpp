@@ -12,11 +12,8 @@ namespace res::art {
 
 namespace {
 
-// Where the round buttons sit on the title strip.
-constexpr int buttonTop = 10;
-
 QColor stripUnderButton(int, int y) {
-    return stripColour(buttonTop + y);
+    return stripColour(game::titleButtonTop + y);
 }
 
 // A round glass button 40x40, lit from the top when raised, from the bottom
@@ -77,7 +74,7 @@ void paintSymbol(QPainter& p, const QPainterPath& path, double strokeWidth, int 
 
 QImage drawStrip(QSize size) {
     QImage image(size, QImage::Format_RGB888);
-    const double rowScale = 60.0 / image.height();
+    const double rowScale = static_cast<double>(game::picture::obenm.height) / image.height();
     for (int y = 0; y < image.height(); ++y) {
         QColor c = stripColour((y + 0.5) * rowScale - 0.5);
         if (y == 0) {
@@ -95,7 +92,7 @@ QImage drawStrip(QSize size) {
 QImage drawCloseButton(QSize size) {
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p, {40, 40});
+    prepare(p, natural(game::picture::aus));
     paintRoundButton(p, QColor(214, 36, 36), false);
     QPainterPath cross;
     cross.moveTo(13.5, 13.5);
@@ -104,27 +101,27 @@ QImage drawCloseButton(QSize size) {
     cross.lineTo(13.5, 26.5);
     paintSymbol(p, cross, 4.2, 255);
     p.end();
-    return keyOut(shape, stripUnderButton, magentaKey, {40, 40});
+    return keyOut(shape, stripUnderButton, magentaKey, natural(game::picture::aus));
 }
 
 QImage drawMinimiseButton(QSize size) {
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p, {40, 40});
+    prepare(p, natural(game::picture::min));
     paintRoundButton(p, QColor(40, 96, 226), false);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(11.5, 22.5, 17, 4.6), 2.3, 2.3);
     paintSymbol(p, bar, 0, 255);
     p.end();
-    return keyOut(shape, stripUnderButton, magentaKey, {40, 40});
+    return keyOut(shape, stripUnderButton, magentaKey, natural(game::picture::min));
 }
 
 QImage drawEmblem(QSize size) {
-    // The emblem stands on the strip at (10, 15); its corners show the strip
-    // so the rounded card reads as lying on it.
+    // The emblem stands on the strip (game::emblemLeft, game::emblemTop); its
+    // corners show the strip so the rounded card reads as lying on it.
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p, {32, 32});
+    prepare(p, natural(game::picture::sym));
     QLinearGradient ground(0, 0, 0, 32);
     ground.setColorAt(0, QColor(252, 249, 238));
     ground.setColorAt(1, QColor(226, 219, 196));
@@ -146,13 +143,16 @@ QImage drawEmblem(QSize size) {
     p.setBrush(QColor(18, 18, 24));
     p.drawPath(spade);
     p.end();
-    QImage picture =
-        keyOut(shape, [](int, int y) { return stripColour(15 + y); }, magentaKey, {32, 32});
+    QImage picture = keyOut(
+        shape, [](int, int y) { return stripColour(game::emblemTop + y); }, magentaKey,
+        natural(game::picture::sym));
     // Opaque picture: the corners keep the strip's colour instead of a key.
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             if (picture.pixel(x, y) == magentaKey) {
-                picture.setPixelColor(x, y, stripColour(15 + y * 32 / picture.height()));
+                picture.setPixelColor(x, y,
+                                      stripColour(game::emblemTop + y * game::picture::sym.height /
+                                                                        picture.height()));
             }
         }
     }
@@ -162,7 +162,7 @@ QImage drawEmblem(QSize size) {
 QImage drawLoudspeaker(bool soundOn, bool pressed, QSize size) {
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p, {40, 40});
+    prepare(p, natural(game::picture::lsp));
     paintRoundButton(p, QColor(34, 160, 62), pressed);
     QPainterPath speaker;
     speaker.addRoundedRect(QRectF(9, 16, 5.5, 8), 1, 1);
@@ -181,7 +181,7 @@ QImage drawLoudspeaker(bool soundOn, bool pressed, QSize size) {
     }
     paintSymbol(p, waves, 2.2, alpha);
     p.end();
-    return keyOut(shape, stripUnderButton, whiteKey, {40, 40});
+    return keyOut(shape, stripUnderButton, whiteKey, natural(game::picture::lsp));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "resources/art/preview.h"
 
+#include "game/sizes.h"
 #include "resources/art/art.h"
 #include "resources/art/icon.h"
 #include "resources/art/paint_tools.h"
@@ -79,12 +80,13 @@ QImage tableScene(int width) {
     }
     const QImage strip = drawPicture("obenm");
     p.drawImage(QRect(0, 0, width, strip.height()), strip);
-    p.drawImage(10, 15, drawPicture("sym"));
+    p.drawImage(game::emblemLeft, game::emblemTop, drawPicture("sym"));
     const QImage lettering = withoutKey(drawPicture("schrift"));
-    p.drawImage((width - lettering.width()) / 2, 12, lettering);
-    p.drawImage(width - 50, 10, withoutKey(drawPicture("aus")));
-    p.drawImage(width - 95, 10, withoutKey(drawPicture("min")));
-    p.drawImage(width - 140, 10, withoutKey(drawPicture("lsph")));
+    p.drawImage((width - lettering.width()) / 2, game::letteringTop, lettering);
+    constexpr int buttonTop = game::titleButtonTop;
+    p.drawImage(width - 50, buttonTop, withoutKey(drawPicture("aus")));
+    p.drawImage(width - 95, buttonTop, withoutKey(drawPicture("min")));
+    p.drawImage(width - 140, buttonTop, withoutKey(drawPicture("lsph")));
 
     const QImage board = withoutKey(drawPicture("brett"));
     const QPoint boardAt((width - board.width()) / 2, height - board.height() - 30);
@@ -93,7 +95,8 @@ QImage tableScene(int width) {
     p.drawImage(boardAt + QPoint((board.width() - arrow.width()) / 2,
                                  (board.height() - arrow.height()) / 2),
                 arrow);
-    const QRect card(boardAt.x() - 160, boardAt.y() + 6, 71, 96);
+    const QRect card(boardAt.x() - 160, boardAt.y() + game::boardPileInset, game::breit,
+                     game::hoch);
     p.setPen(QColor(120, 120, 120));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);

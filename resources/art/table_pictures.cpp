@@ -1,5 +1,6 @@
 #include "resources/art/drawing.h"
 #include "resources/art/paint_tools.h"
+#include "resources/catalogue.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -11,10 +12,12 @@ namespace res::art {
 
 namespace {
 
-constexpr int boardWidth = 191;
-constexpr int boardHeight = 109;
-constexpr int arrowWidth = 29;
-constexpr int arrowHeight = 27;
+constexpr int boardWidth = game::picture::brett.width;
+constexpr int boardHeight = game::picture::brett.height;
+constexpr int arrowWidth = game::picture::pfeil.width;
+constexpr int arrowHeight = game::picture::pfeil.height;
+constexpr int cardWidth = game::breit;
+constexpr int cardHeight = game::hoch;
 
 // The felt of the board at row y.
 QColor boardFelt(double y) {
@@ -85,8 +88,9 @@ QImage drawBoard(QSize size) {
     p.drawRoundedRect(outer.adjusted(1.5, 1.5, -1.5, -1.5), 7.5, 7.5);
 
     // The two places the piles lie on: the stock left, the waste right.
-    for (const int left : {6, boardWidth - 6 - 71}) {
-        const QRectF place(left + 0.5, 6.5, 70, 95);
+    constexpr int inset = game::boardPileInset;
+    for (const int left : {inset, boardWidth - inset - cardWidth}) {
+        const QRectF place(left + 0.5, inset + 0.5, cardWidth - 1, cardHeight - 1);
         p.setPen(QPen(QColor(176, 168, 250, 200), 1.2, Qt::DashLine));
         p.setBrush(QColor(10, 6, 40, 60));
         p.drawRoundedRect(place, 5, 5);
@@ -108,15 +112,17 @@ QImage drawRedealArrow(QSize size) {
 QImage drawFrame(QSize size) {
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p, {71, 96});
+    prepare(p, natural(game::picture::rahmen));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(22, 92, 246), 3));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 68, 93), 6, 6);
+    p.drawRoundedRect(QRectF(1.5, 1.5, cardWidth - 3, cardHeight - 3), 6, 6);
     p.setPen(QPen(QColor(126, 186, 255), 1));
-    p.drawRoundedRect(QRectF(3.5, 3.5, 64, 89), 4.5, 4.5);
+    p.drawRoundedRect(QRectF(3.5, 3.5, cardWidth - 7, cardHeight - 7), 4.5, 4.5);
     p.end();
     // Shown over a card, which is white around its face.
-    return keyOut(shape, [](int, int) { return QColor(Qt::white); }, whiteKey, {71, 96});
+    return keyOut(
+        shape, [](int, int) { return QColor(Qt::white); }, whiteKey,
+        natural(game::picture::rahmen));
 }
 
 QImage drawTexture(QColor base, double contrast, unsigned seed, QSize area) {
@@ -124,7 +130,7 @@ QImage drawTexture(QColor base, double contrast, unsigned seed, QSize area) {
     // seam: lattice noise wrapping at the tile edge, a weave of whole waves
     // per tile, and a per-pixel grain. Drawn larger, the cloud and the weave
     // are sampled at finer steps; the grain stays one per pixel.
-    constexpr int size = 80;
+    constexpr int size = textureSide;
     QImage image(area, QImage::Format_RGB888);
     const double step = static_cast<double>(size) / area.width();
     for (int py = 0; py < area.height(); ++py) {

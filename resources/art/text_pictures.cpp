@@ -1,5 +1,6 @@
 #include "resources/art/drawing.h"
 #include "resources/art/paint_tools.h"
+#include "resources/catalogue.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -111,16 +112,18 @@ void paintRules(QPainter& p, const QRectF& box) {
 QImage drawTitleLettering(QSize size) {
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
-    prepare(p, {166, 34});
+    prepare(p, natural(game::picture::schrift));
     paintLettering(p, title, fittingFont(title, 32, 166), QRectF(0, 0, 166, 32));
     p.end();
-    // Shown on the title strip, 12 pixels from its top.
-    return keyOut(shape, [](int, int y) { return stripColour(12 + y); }, magentaKey, {166, 34});
+    // Shown on the title strip, game::letteringTop pixels from its top.
+    return keyOut(
+        shape, [](int, int y) { return stripColour(game::letteringTop + y); }, magentaKey,
+        natural(game::picture::schrift));
 }
 
 QImage drawRulesPanel(QSize size) {
-    constexpr int width = 629;
-    constexpr int height = 630;
+    constexpr int width = game::picture::txt.width;
+    constexpr int height = game::picture::txt.height;
     QImage shape = shapeCanvas(size);
     QPainter p(&shape);
     prepare(p, {width, height});
@@ -150,8 +153,8 @@ QImage drawRulesPanel(QSize size) {
 }
 
 QImage drawNotice(const char* const (&lines)[4], QSize size) {
-    constexpr int width = 335;
-    constexpr int height = 200;
+    constexpr int width = noticeWidth;
+    constexpr int height = noticeHeight;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     prepare(p, {width, height});

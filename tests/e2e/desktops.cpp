@@ -43,9 +43,10 @@ taskbar_mode = single_desktop
 )";
 
 // sway's own bar along the top; windows tile below it without borders, so
-// the table's place can be measured against the output.
-constexpr char swayConfig[] = R"(output X11-1 resolution %1x%2 position 0 0
-default_border none
+// the table's place can be measured against the output, or with sway's
+// default title bar and border.
+constexpr char swayConfig[] = R"(output X11-1 resolution %1x%2 position 0 0 scale %3
+default_border %4
 bar {
     position top
     status_command while true; do echo Vorlo; sleep 3600; done
@@ -124,8 +125,9 @@ QStringList missingPrograms(DesktopKind kind) {
     return missing;
 }
 
-PlayersDesktop::PlayersDesktop(DesktopKind kind, int width, int height)
+PlayersDesktop::PlayersDesktop(DesktopKind kind, int width, int height, Output output)
     : kind_(kind)
+    , output_(output)
     , x_(std::make_unique<XServer>(width, height)) {
     if (!x_->running()) {
         why_ = QStringLiteral("Xvfb did not start");
@@ -294,6 +296,7 @@ bool PlayersDesktop::startWayland(const QString& program, const QStringList& arg
     QProcessEnvironment env = sessionEnvironment();
     env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"),
                QStringLiteral("%1x%2").arg(x_->size().width()).arg(x_->size().height()));
+    env.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MONITOR_SCALES"), QString::number(output_.scale));
     session_.setProcessEnvironment(env);
     startSession(QStringLiteral("dbus-run-session"),
                  busOptions_ + QStringList{QStringLiteral("--"), program} + args, false);
@@ -307,10 +310,13 @@ bool PlayersDesktop::startSway() {
     const QString run = dir_.filePath(QStringLiteral("run"));
     const QString config = dir_.filePath(QStringLiteral("sway.conf"));
     QFile f(config);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QString::fromLatin1(swayConfig)
-                                                     .arg(x_->size().width())
-                                                     .arg(x_->size().height())
-                                                     .toUtf8()) < 0) {
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(QString::fromLatin1(swayConfig)
+                    .arg(x_->size().width())
+                    .arg(x_->size().height())
+                    .arg(output_.scale)
+                    .arg(QLatin1String(output_.titleBars ? "normal" : "none"))
+                    .toUtf8()) < 0) {
         why_ = QStringLiteral("sway's configuration could not be written");
         return false;
     }
@@ -489,7 +495,8 @@ std::optional<WindowView> PlayersDesktop::kwinView(const QString& caption) const
                               .minimised = field[2] == "true",
                               .attention = field[3] == "true",
                               .geometry = QRect(field[4].toInt(), field[5].toInt(),
-                                                field[6].toInt(), field[7].toInt())};
+                                                field[6].toInt(), field[7].toInt()),
+                              .content = {}};
         }
     }
     return std::nullopt;
@@ -537,13 +544,18 @@ std::optional<WindowView> PlayersDesktop::swayView(const QString& caption) const
     if (!node) {
         return std::nullopt;
     }
-    const QJsonObject rect = node->value(QStringLiteral("rect")).toObject();
+    const auto rectOf = [&](const char* name) {
+        const QJsonObject r = node->value(QLatin1String(name)).toObject();
+        return QRect(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
+                     r.value(QStringLiteral("width")).toInt(),
+                     r.value(QStringLiteral("height")).toInt());
+    };
+    const QRect geometry = rectOf("rect");
+    // The surface's place is given within the window's.
     return WindowView{.active = node->value(QStringLiteral("focused")).toBool(),
                       .attention = node->value(QStringLiteral("urgent")).toBool(),
-                      .geometry = QRect(rect.value(QStringLiteral("x")).toInt(),
-                                        rect.value(QStringLiteral("y")).toInt(),
-                                        rect.value(QStringLiteral("width")).toInt(),
-                                        rect.value(QStringLiteral("height")).toInt())};
+                      .geometry = geometry,
+                      .content = rectOf("window_rect").translated(geometry.topLeft())};
 }
 
 bool PlayersDesktop::sway(const QStringList& command) const {

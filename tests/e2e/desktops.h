@@ -45,11 +45,22 @@ struct WindowView {
     bool minimised = false; // never under sway, which has no such state
     bool attention = false; // it asks for attention (sway: urgent)
     QRect geometry;
+    // The window's own surface, without what the compositor draws around
+    // it (sway's title bar and border); only sway tells it.
+    QRect content;
+};
+
+// How a Wayland compositor shows its output: at a scale of its own (mutter
+// and sway, fractional ones included), and under sway with the title bars
+// and borders of its default configuration instead of none.
+struct Output {
+    double scale = 1.0;
+    bool titleBars = false;
 };
 
 class PlayersDesktop {
 public:
-    PlayersDesktop(DesktopKind kind, int width, int height);
+    PlayersDesktop(DesktopKind kind, int width, int height, Output output = {});
     ~PlayersDesktop();
     PlayersDesktop(const PlayersDesktop&) = delete;
     PlayersDesktop& operator=(const PlayersDesktop&) = delete;
@@ -59,6 +70,8 @@ public:
     const QString& why() const { return why_; }
     bool wayland() const;
     const XServer& x() const { return *x_; }
+    // The output's scale: device pixels of the screen per logical pixel.
+    double scale() const { return output_.scale; }
 
     // What a program started on this desktop adds to its environment.
     QProcessEnvironment clientEnvironment() const;
@@ -105,6 +118,7 @@ private:
     std::optional<QByteArray> swaymsg(const QStringList& args) const;
 
     DesktopKind kind_;
+    Output output_;
     std::unique_ptr<XServer> x_;
     QTemporaryDir dir_; // HOME and XDG_RUNTIME_DIR of the session, its logs
     QProcess session_;

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace plat;
 using testing_support::TestWindow;
 
@@ -191,6 +193,61 @@ TEST_F(Shrunk, AShownPictureIsDrawnForTheScaleItIsShownAt) {
         EXPECT_EQ(e.picture().size(), c.asked) << c.k;
         EXPECT_EQ(e.pictureSize(), c.given) << c.k;
     }
+}
+
+// A new shrink under living elements: each takes its widget's place at the
+// new k and draws its picture anew for the device pixels it covers there;
+// a copied picture follows its original, and a picture set by hand, which
+// has no drawing, is kept as it is.
+TEST_F(Shrunk, ElementsFollowANewShrink) {
+    TestWindow window;
+    ImageElement drawn(&window);
+    drawn.setStretch(true);
+    drawn.setGeometry(10, 20, 60, 40);
+    std::vector<QSize> asked;
+    drawn.showPicture(QSize(60, 40), [&asked](QSize device, double) {
+        asked.push_back(device);
+        QImage picture(device, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 0, 200));
+        return picture;
+    });
+    ImageElement copy(&window);
+    copy.setStretch(true);
+    copy.setGeometry(100, 20, 60, 40);
+    copy.copyPicture(drawn);
+    ImageElement byHand(&window);
+    byHand.setGeometry(200, 20, 30, 30);
+    QImage own(30, 30, QImage::Format_RGB32);
+    own.fill(qRgb(200, 0, 0));
+    byHand.setPicture(own);
+    LabelElement label(&window, pixelFont(QStringLiteral("Arial"), 20), QStringLiteral("Wert"));
+    label.move(300, 40);
+    const QSize labelSize = label.size();
+
+    for (const double k : {0.5, 0.75, 1.0}) {
+        setTableShrink(k);
+        followScale(&window);
+        const QSize device = deviceSize(QSize(60, 40), k);
+        EXPECT_EQ(asked.back(), k == 1.0 ? QSize(60, 40) : device) << k;
+        EXPECT_EQ(drawn.picture().size(), asked.back()) << k;
+        EXPECT_EQ(drawn.QWidget::geometry(), toLogical(QRect(10, 20, 60, 40))) << k;
+        EXPECT_EQ(copy.picture().size(), asked.back()) << "the copy follows at " << k;
+        EXPECT_EQ(copy.QWidget::geometry(), toLogical(QRect(100, 20, 60, 40))) << k;
+        EXPECT_EQ(byHand.picture(), own) << k;
+        EXPECT_EQ(byHand.QWidget::geometry(), toLogical(QRect(200, 20, 30, 30))) << k;
+        EXPECT_EQ(label.geometry(), QRect(QPoint(300, 40), labelSize)) << k;
+        EXPECT_EQ(label.QWidget::geometry(), toLogical(QRect(QPoint(300, 40), labelSize))) << k;
+    }
+    EXPECT_EQ(asked.size(), 7u) << "drawn once, then once per shrink for it and its copy";
+
+    // A picture set by hand drops the drawing: a new shrink keeps it, and
+    // only the copy draws again.
+    drawn.setPicture(own);
+    setTableShrink(0.5);
+    followScale(&window);
+    EXPECT_EQ(asked.size(), 8u);
+    EXPECT_EQ(drawn.picture(), own);
+    EXPECT_EQ(copy.picture().size(), deviceSize(QSize(60, 40), 0.5));
 }
 
 // The label's size is what labelSize measures without a widget, also for an

@@ -36,6 +36,18 @@ FakeTable::FakeTable(float faktor, int w, int h)
     z_.push_back(Element::rahmen1);
 }
 
+void FakeTable::relayOut(int w, int h) {
+    const int before = w_;
+    w_ = w;
+    h_ = h;
+    layout_ = game::layOut(w, h, faktor_);
+    els_[idx(Element::brett)].r = layout_.brett;
+    els_[idx(Element::pfeil)].r = layout_.pfeil;
+    els_[idx(Element::pfeil2)].r = layout_.pfeil2;
+    if (game_ != nullptr)
+        game_->neuAusgelegt(before);
+}
+
 void FakeTable::setBounds(Element e, game::Rect r) {
     els_[idx(e)].r = r;
     if (e == Element::brett) {

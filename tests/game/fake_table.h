@@ -44,6 +44,10 @@ public:
     FakeTable(float faktor, int w = 1000, int h = 1040);
 
     void attach(game::Spiel& g) { game_ = &g; }
+    // Lays the table out anew for a client of w x h, as the window does when
+    // it is given another size: the board and its arrows take their places,
+    // then the rules are told.
+    void relayOut(int w, int h);
 
     // --- script ----------------------------------------------------------
     void at(std::uint64_t time, std::function<void()> fn);

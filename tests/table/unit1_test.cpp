@@ -3,6 +3,7 @@
 // and a sound output that only records what it is asked to play.
 #include "controls/FarbButton.h"
 #include "game/layout.h"
+#include "game/table_check.h"
 #include "platform/cursors.h"
 #include "platform/pump.h"
 #include "platform/soundplayer.h"
@@ -721,6 +722,61 @@ TEST_F(ShrunkMainWindow, APressLandsOnTheElementUnderItsShrunkWidget) {
     EXPECT_EQ(form->lsp->geometry().topLeft(), QPoint(form->lsp->x(), 11));
     QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, lsp.topLeft() + QPoint(1, 5));
     EXPECT_EQ(form->lsp->y(), 10);
+}
+
+// Where a compositor sizes the window, each size it gives goes through
+// fitShrinkToClient before the layout: the table takes the largest k for
+// which it fits there, its elements stand at their layout places times k,
+// its pictures are drawn anew for the device pixels they cover, and the
+// cards of a dealt game move with their places.
+class SizedByTheCompositor : public MainWindow {
+protected:
+    void TearDown() override {
+        MainWindow::TearDown();
+        plat::setTableShrink(1.0);
+    }
+    void giveSize(QSize client) {
+        form->resize(client);
+        form->fitShrinkToClient();
+        form->FormResize();
+    }
+};
+
+TEST_F(SizedByTheCompositor, TheTableTakesTheShrinkThatFitsTheSizeAndEverythingFollows) {
+    showAndSettle();
+    QTest::mouseClick(form->start, Qt::LeftButton, {}, QPoint(70, 25)); // returns dealt
+    ASSERT_TRUE(form->spiel().Fertig());
+    const game::TableParts parts = table::TForm1::measuredParts();
+    const auto q = [](const game::Rect& r) { return QRect(r.left, r.top, r.width, r.height); };
+    for (const QSize client : {QSize(1280, 720), QSize(1024, 600), QSize(1920, 1080)}) {
+        giveSize(client);
+        const double k = game::shrinkFor(client.width(), client.height(), faktor, parts);
+        EXPECT_EQ(plat::tableShrink(), k) << client.width();
+        const int W = plat::toTable(client.width());
+        const game::TableLayout l = game::layOut(W, plat::toTable(client.height()), faktor, parts);
+        EXPECT_TRUE(game::fits(l)) << client.width();
+        for (const auto& [e, r] : {std::pair<plat::Element*, game::Rect>{form->start, l.start},
+                                   {form->txt, l.txt},
+                                   {form->brett, l.brett},
+                                   {form->aus, l.aus}}) {
+            EXPECT_EQ(e->geometry(), q(r)) << client.width();
+            EXPECT_EQ(e->QWidget::geometry(), plat::toLogical(q(r))) << client.width();
+        }
+        EXPECT_EQ(form->txt->picture().size(), plat::deviceSize(QSize(629, 630), k));
+        const game::Element apex = form->spiel().karte(27);
+        const auto* card = static_cast<plat::ImageElement*>(form->element(apex));
+        EXPECT_EQ(card->picture().size(), plat::deviceSize(card->size(), k)) << client.width();
+        const game::Point slot = form->spiel().geometrie().slot(27, W);
+        EXPECT_EQ(card->pos(), QPoint(slot.x, slot.y)) << client.width();
+        EXPECT_EQ(form->spiel().stelle().x, l.stelle.x);
+        EXPECT_EQ(form->element(form->spiel().aoil().back())->pos(),
+                  QPoint(l.stelle.x, l.stelle.y));
+        EXPECT_EQ(game::checkTable(form->spiel(), true), "") << client.width();
+    }
+    // The size k was found for, given again, changes nothing.
+    const QRect start = form->start->QWidget::geometry();
+    giveSize(QSize(1920, 1080));
+    EXPECT_EQ(form->start->QWidget::geometry(), start);
 }
 
 } // namespace

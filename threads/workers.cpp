@@ -1,4 +1,4 @@
-#include "platform/workers.h"
+#include "threads/workers.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -9,7 +9,7 @@
 
 #include <sched.h>
 
-namespace plat {
+namespace threads {
 
 namespace {
 
@@ -184,4 +184,4 @@ int processorsAvailable() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-} // namespace plat
+} // namespace threads
