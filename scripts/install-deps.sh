@@ -12,6 +12,7 @@ packages=(
     pulseaudio pulseaudio-utils sox
     libxcb1-dev openbox tint2 wmctrl weston qt6-wayland
     mutter kwin-x11 kwin-wayland sway xwayland dbus xterm
+    python3-gi gir1.2-gtk-3.0 kde-cli-tools
     wayland-protocols libwayland-dev libwayland-bin
     pipewire wireplumber pipewire-pulse
     desktop-file-utils appstream lintian dpkg-dev file librsvg2-bin

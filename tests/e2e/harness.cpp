@@ -502,23 +502,7 @@ QProcess* Installation::start(const XServer& x) {
 
 QProcess* Installation::start(const QProcessEnvironment& extra) {
     auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    env.insert(QStringLiteral("HOME"), runtime_.path());
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    // No sound server: the game stays silent and never waits for audio.
-    env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
-    // The screen's scale comes from the display server, as on a desktop, not
-    // from the settings of the test process.
-    for (const char* scaling : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
-                                "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY"}) {
-        env.remove(QString::fromLatin1(scaling));
-    }
-    env.insert(extra);
-    p->setProcessEnvironment(env);
+    p->setProcessEnvironment(environment(extra));
     p->setProgram(program());
     p->setWorkingDirectory(installed_.isEmpty() ? folder() : home());
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -536,6 +520,26 @@ QProcess* Installation::start(const QProcessEnvironment& extra) {
     p->waitForStarted(5000);
     runs_.push_back(std::move(p));
     return runs_.back().get();
+}
+
+QProcessEnvironment Installation::environment(const QProcessEnvironment& extra) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+    env.insert(QStringLiteral("HOME"), runtime_.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // No sound server: the game stays silent and never waits for audio.
+    env.insert(QStringLiteral("PULSE_SERVER"), runtime_.path() + QStringLiteral("/no-pulse"));
+    // The screen's scale comes from the display server, as on a desktop, not
+    // from the settings of the test process.
+    for (const char* scaling : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR",
+                                "QT_SCREEN_SCALE_FACTORS", "QT_SCALE_FACTOR_ROUNDING_POLICY"}) {
+        env.remove(QString::fromLatin1(scaling));
+    }
+    env.insert(extra);
+    return env;
 }
 
 int Installation::runningCopies() const {

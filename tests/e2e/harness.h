@@ -164,6 +164,9 @@ public:
     // Starts it with this environment added to the usual one (no X display
     // when `env` names none).
     QProcess* start(const QProcessEnvironment& env);
+    // The environment those runs get, with `extra` added: also for a
+    // launcher that starts the program itself.
+    QProcessEnvironment environment(const QProcessEnvironment& extra) const;
     // XDG_RUNTIME_DIR of the runs, where the single-instance guard lies.
     QString runtimeFolder() const { return runtime_.path(); }
     // Processes now running the copied program.

@@ -18,8 +18,8 @@ trap 'rm -rf "$work"' EXIT
 echo "== menu entry"
 desktop=$build/packaging/vorlo.desktop
 desktop-file-validate "$desktop"
-for line in 'Exec=vorlo' 'Icon=vorlo' 'StartupWMClass=Vorlo' 'Categories=Game;CardGame;' \
-            'Name=Vorlo (13)'; do
+for line in 'Exec=vorlo' 'Icon=vorlo' 'StartupWMClass=Vorlo' 'StartupNotify=true' \
+            'Categories=Game;CardGame;' 'Name=Vorlo (13)'; do
     grep -qxF "$line" "$desktop" || { echo "vorlo.desktop lacks: $line" >&2; exit 1; }
 done
 
