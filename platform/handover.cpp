@@ -215,14 +215,22 @@ std::string socketPath(std::string_view base) {
     return std::string(base) + ".sock";
 }
 
+bool socketAddress(std::string_view path, sockaddr_un& address) {
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return true;
+}
+
 std::optional<std::string> request(const std::string& socketPath, std::string_view line,
                                    int timeoutMs) {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) {
+    if (!socketAddress(socketPath, address)) {
         return std::nullopt;
     }
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return std::nullopt;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct sockaddr_un;
+
 namespace plat::handover {
 
 // --- where the guard lies --------------------------------------------------
@@ -52,6 +54,9 @@ std::string raiseLine(std::string_view token);
 // The guard's lock file and the channel's socket, from the guard's base.
 std::string lockPath(std::string_view base);
 std::string socketPath(std::string_view base);
+// The channel's address for a socket path; false when the path is empty or
+// too long for one.
+bool socketAddress(std::string_view path, sockaddr_un& address);
 // Sends one request line to the socket at path and returns the reply's line
 // without its newline; nothing when no game answers within timeoutMs.
 std::optional<std::string> request(const std::string& socketPath, std::string_view line,

@@ -171,11 +171,10 @@ bool SingleInstance::listen(Raise raise) {
     raise_ = std::move(raise);
     const QByteArray path = QFile::encodeName(socketPath());
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path) {
+    if (!handover::socketAddress(std::string_view(path.constData(), size_t(path.size())),
+                                 address)) {
         return false;
     }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
