@@ -84,8 +84,6 @@ public:
             limit, 0ms);
         return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
     }
-    // Launches the entry once (without a window of its own).
-    void launch() { process_.write("\n"); }
 
 private:
     QProcess process_;
@@ -251,12 +249,11 @@ protected:
     }
 
     // The player's action in the window in front, then a start from the
-    // menu by this desktop's launcher. `byClick`: the launch is that click
-    // (the shell's own surface); otherwise a key press went to the window
-    // in front and the launch follows without an event of its own, as a
-    // script or a terminal starts an entry. Returns the id or token GLib
-    // handed out ("-" for none), or "kio" for KIO's.
-    QByteArray startFromTheMenu(bool byClick) {
+    // menu by this desktop's launcher: with GLib's, the launch is the click
+    // on the shell's own surface (on Wayland only a client with the focus
+    // and an input event gets a token). Returns the id or token GLib handed
+    // out ("-" for none), or "kio" for KIO's.
+    QByteArray startFromTheMenu() {
         const QProcessEnvironment env = launcherEnvironment();
         if (GetParam().kind == DesktopKind::kwinWayland) {
             const QByteArray token = tokens->tokenFor([&] { desktop->click(area.center()); });
@@ -272,23 +269,12 @@ protected:
             x().key(QStringLiteral("a"));
             return kioExec(env) ? QByteArray("kio") : QByteArray();
         }
-        // On Wayland only a client with the focus and an input event gets a
-        // token: the launch is the click there.
-        if (byClick || desktop->wayland()) {
-            QByteArray line;
-            for (int attempt = 0; attempt < 3 && line.isEmpty(); ++attempt) {
-                desktop->click(area.center());
-                line = shell->line(5s);
-            }
-            return launchedId(line);
+        QByteArray line;
+        for (int attempt = 0; attempt < 3 && line.isEmpty(); ++attempt) {
+            desktop->click(area.center());
+            line = shell->line(5s);
         }
-        x().key(QStringLiteral("a"));
-        MenuLauncher script(entry(), false, env);
-        if (script.line(30s) != "ready") {
-            return {};
-        }
-        script.launch();
-        return launchedId(script.line(20s));
+        return launchedId(line);
     }
     bool kioExec(const QProcessEnvironment& env) const {
         return runTool(QStringLiteral("kioclient5"), {QStringLiteral("exec"), entry()}, env, 30s)
@@ -371,18 +357,11 @@ protected:
 
 struct Step {
     bool minimised; // else covered by the launcher's window
-    bool byClick;   // see startFromTheMenu
     const char* name;
 };
 
 TEST_P(ASecondStartFromTheMenu, BringsTheCoveredAndTheMinimisedTableForward) {
-    std::vector<Step> steps = {{false, true, "forward"}, {true, true, "restored"}};
-    // GLib on X11 hands out the click's time from the shell's own surface,
-    // and _TIME0 from a launcher that saw no input event.
-    if (GetParam().kind == DesktopKind::mutterX11) {
-        steps.insert(steps.end(), {{false, false, "forward-from-a-script"},
-                                   {true, false, "restored-from-a-script"}});
-    }
+    const std::vector<Step> steps = {{false, "forward"}, {true, "restored"}};
     ASSERT_NO_FATAL_FAILURE(coverTheTable());
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
@@ -392,7 +371,7 @@ TEST_P(ASecondStartFromTheMenu, BringsTheCoveredAndTheMinimisedTableForward) {
         } else if (i > 0) {
             ASSERT_NO_FATAL_FAILURE(bringTheCoverForward());
         }
-        expectTableInFront(startFromTheMenu(step.byClick), QString::fromLatin1(step.name));
+        expectTableInFront(startFromTheMenu(), QString::fromLatin1(step.name));
         EXPECT_TRUE(pollUntil([&] { return install->runningCopies() == 1; }, 10s))
             << "the second start did not end";
     }

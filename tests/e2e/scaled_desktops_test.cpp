@@ -107,31 +107,36 @@ protected:
         ASSERT_TRUE(install->ok());
         process = install->start(desktop->clientEnvironment());
         const double S = desktop->scale();
-        if (c.kind == DesktopKind::sway) {
-            std::optional<WindowView> view;
-            pollUntil(
-                [&] {
-                    view = desktop->windowView(caption);
-                    return view && !view->content.isEmpty();
-                },
-                20s, 100ms);
-            ASSERT_TRUE(view.has_value()) << "sway shows no table";
-            window = view->content;
-            EXPECT_LT(window.height(), int(std::lround(c.output.height() / S)))
-                << "sway's bar and title bar take nothing off the window";
-        } else {
-            window = QRect(0, 0, int(std::lround(c.output.width() / S)),
-                           int(std::lround(c.output.height() / S)));
-        }
-        k = game::shrinkFor(window.width(), window.height(), faktor);
-        const game::Size area = game::virtualArea(window.width(), window.height(), k);
-        layout = game::layOut(area.width, area.height, faktor);
-        ASSERT_TRUE(game::fits(layout)) << "no shrink fits the window";
-        const QImage shot = shotWhen([&](const QImage& s) { return tableCovers(s); }, 30s);
+        // sway arranges the window more than once as its bar and the
+        // window come up: its view and the table must agree.
+        QImage shot;
+        const auto lookUp = [&] {
+            if (c.kind == DesktopKind::sway) {
+                const std::optional<WindowView> view = desktop->windowView(caption);
+                if (!view || view->content.isEmpty()) {
+                    return false;
+                }
+                window = view->content;
+            } else {
+                window = QRect(0, 0, int(std::lround(c.output.width() / S)),
+                               int(std::lround(c.output.height() / S)));
+            }
+            k = game::shrinkFor(window.width(), window.height(), faktor);
+            const game::Size area = game::virtualArea(window.width(), window.height(), k);
+            layout = game::layOut(area.width, area.height, faktor);
+            shot = desktop->screenshot();
+            return !shot.isNull() && tableCovers(shot);
+        };
+        pollUntil(lookUp, 30s, 100ms);
         save(shot, shotName(QStringLiteral("table")));
-        ASSERT_TRUE(tableCovers(shot))
+        ASSERT_TRUE(!shot.isNull() && tableCovers(shot))
             << "the table does not fill its window of " << window.width() << "x" << window.height()
             << " at " << window.x() << "," << window.y();
+        ASSERT_TRUE(game::fits(layout)) << "no shrink fits the window";
+        if (c.kind == DesktopKind::sway) {
+            EXPECT_LT(window.height(), int(std::lround(c.output.height() / S)))
+                << "sway's bar and title bar take nothing off the window";
+        }
     }
 
     // Table pixels to the screen's device pixels: k in the window, then the
