@@ -2,8 +2,8 @@
 // silent and no call waits for a sound.
 #include "platform/soundplayer.h"
 #include "table/sound.h"
-#include "tests/sound/pulseserver.h"
-#include "tests/sound/testsounds.h"
+#include "tests/platform/testsounds.h"
+#include "tests/support/pulseserver.h"
 
 #include <gtest/gtest.h>
 
