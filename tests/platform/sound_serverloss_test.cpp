@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace {
 
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
@@ -31,15 +35,37 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
     effects.sound(u"ende", game::SoundMode::toEnd, false);
     ASSERT_GE(Clock::now() - before, ende->duration()) << "the server did not play";
 
-    effects.sound(u"karten", game::SoundMode::looping, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    server.kill();
-    // Time for the client library to see the connection go, generous for a
-    // busy machine; nothing outside the player tells when it has. (A stream
-    // set up in the very moment the server dies hangs inside Qt 6.4's
-    // PulseAudio backend; the player then leaves that thread behind, see
-    // SoundPlayer.)
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    {
+        // The loop is heard on the sink before the server dies.
+        pulsetest::Recorder recorder(server.address());
+        effects.sound(u"karten", game::SoundMode::looping, false);
+        const auto heard = [&] {
+            const std::vector<int16_t> samples = recorder.samples();
+            return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+        };
+        const auto deadline = Clock::now() + 10s;
+        while (!heard() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(heard()) << "the loop was not heard";
+        server.kill();
+    }
+    // Until the client library has seen the connection go (nothing outside
+    // the player shows when), a synchronous sound may still wait for its
+    // length; once it has, every call returns at once. (A stream set up in
+    // the very moment the server dies hangs inside Qt 6.4's PulseAudio
+    // backend; the player then leaves that thread behind, see SoundPlayer.)
+    const auto returnsAtOnce = [&] {
+        const auto start = Clock::now();
+        effects.sound(u"ende", game::SoundMode::toEnd, false);
+        return Clock::now() - start < ende->duration() / 2;
+    };
+    const auto deadline = Clock::now() + 30s;
+    bool silent = returnsAtOnce();
+    while (!silent && Clock::now() < deadline) {
+        silent = returnsAtOnce();
+    }
+    ASSERT_TRUE(silent) << "a synchronous sound still waits long after the server died";
 
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
