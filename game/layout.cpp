@@ -168,10 +168,13 @@ bool inside(const Rect& r, int width, int height) {
 
 template <std::size_t N>
 bool apart(const std::array<Rect, N>& rs) {
-    for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = i + 1; j < N; ++j)
-            if (overlap(rs[i], rs[j]))
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = i + 1; j < N; ++j) {
+            if (overlap(rs[i], rs[j])) {
                 return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -195,8 +198,9 @@ bool fits(const TableLayout& l) {
     // so it only has to keep clear of the strip and the start button.
     const std::array<Rect, 7> shown = {strip, l.brett, l.start, l.txt, score, value, clock};
     for (const Rect& r : shown) {
-        if (!inside(r, l.width, l.height))
+        if (!inside(r, l.width, l.height)) {
             return false;
+        }
     }
     return pyramidFits(l) && apart(std::array<Rect, 4>{l.sym, l.lsp, l.min, l.aus}) &&
            apart(std::array<Rect, 6>{strip, l.brett, l.start, score, value, clock}) &&
@@ -227,8 +231,9 @@ double shrinkFor(int width, int height, float faktor, const TableParts& parts) {
     for (int n = shrinkSteps; n > fewest; --n) {
         const double k = static_cast<double>(n) / shrinkSteps;
         const Size v = virtualArea(width, height, k);
-        if (fits(layOut(v.width, v.height, geo, parts)))
+        if (fits(layOut(v.width, v.height, geo, parts))) {
             return k;
+        }
     }
     return smallestShrink;
 }

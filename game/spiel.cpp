@@ -59,13 +59,15 @@ public:
     }
     // Ends the hold before the action returns.
     void freigeben() {
-        if (!haelt_ || !gilt())
+        if (!haelt_ || !gilt()) {
             return;
+        }
         haelt_ = false;
         spiel_.ops_.setScreenCursor(noCursor);
         spiel_.akt_ = false;
-        if (const std::optional<int> breite = std::exchange(spiel_.umlegenNach_, std::nullopt))
+        if (const std::optional<int> breite = std::exchange(spiel_.umlegenNach_, std::nullopt)) {
             spiel_.umlegen(*breite);
+        }
     }
     // An abort opens the table to input at once, whichever action holds it;
     // that action still ends its busy pointer when it returns.
@@ -129,8 +131,9 @@ void Spiel::karten() {
             ++k;
         }
     };
-    for (int w = 1; w <= 4; ++w)
+    for (int w = 1; w <= 4; ++w) {
         holen(w);
+    }
 }
 
 // A plain uniform shuffle. The deal is not nudged towards neighbouring pairs:
@@ -142,8 +145,9 @@ void Spiel::zufall() {
         assert(j >= i && j < cardCount);
         std::swap(karte_[static_cast<std::size_t>(i)], karte_[static_cast<std::size_t>(j)]);
     }
-    for (int i = 0; i < cardCount; ++i)
+    for (int i = 0; i < cardCount; ++i) {
         lage_[static_cast<std::size_t>(cardNumber(karte(i)))] = i;
+    }
 }
 
 void Spiel::beideweg() {
@@ -186,41 +190,49 @@ bool Spiel::anordnen() {
     };
 
     werte(27);
-    if (!zug.rutsch(karte(27), geo_.slot(27, w), 10))
+    if (!zug.rutsch(karte(27), geo_.slot(27, w), 10)) {
         return false;
+    }
     setLinks(27);
     for (const int s : dealOrder) {
-        if (!zug.laeuft())
+        if (!zug.laeuft()) {
             return zug.gilt();
-        if (s <= 24)
+        }
+        if (s <= 24) {
             setLinks(s);
+        }
         werte(s);
         const Element card = karte(s);
         ops_.bringToFront(card);
         // While the window is inactive the deal holds before its next card.
-        if (!zug.warte([&] { return !Stp_ || !zug.laeuft(); }))
+        if (!zug.warte([&] { return !Stp_ || !zug.laeuft(); })) {
             return false;
-        if (!zug.rutsch(card, geo_.slot(s, w), 10))
+        }
+        if (!zug.rutsch(card, geo_.slot(s, w), 10)) {
             return false;
+        }
         if (s == 26) {
             setLinks(25);
             setLinks(26);
         }
     }
-    for (int i = pyramidCards; i < cardCount; ++i)
+    for (int i = pyramidCards; i < cardCount; ++i) {
         dazu(aoil_, karte(i));
+    }
     return true;
 }
 
 // --- selection and removal -------------------------------------------------
 
 void Spiel::genClick(Element card) {
-    if (eingabeGesperrt(prf()))
+    if (eingabeGesperrt(prf())) {
         return;
+    }
     dx_ = card;
     const kt& rec = record(card);
-    if (rec.gsp > 0)
+    if (rec.gsp > 0) {
         return;
+    }
     if (rec.h == 13) {
         koenig(card);
         return;
@@ -232,14 +244,16 @@ void Spiel::genClick(Element card) {
         doit(0, card);
         return;
     }
-    if (da_ != 2 && da_ != 3)
+    if (da_ != 2 && da_ != 3) {
         return;
+    }
     nm_ = rec.h;
     doit(1, card);
-    if (am_ + nm_ == 13)
+    if (am_ + nm_ == 13) {
         paarWeg();
-    else
+    } else {
         fehlgriff(card);
+    }
 }
 
 // A mismatch: the wrong card becomes the first pick; every other mismatch of
@@ -281,16 +295,18 @@ aoi& Spiel::stapelVon(Element card) {
 }
 
 void Spiel::nimmWeg(Element card) {
-    if (istStapelkarte(card))
+    if (istStapelkarte(card)) {
         weg(stapelVon(card));
-    else
+    } else {
         --rest_;
+    }
 }
 
 void Spiel::paarWeg() {
     Aktion aktion(*this);
-    if (!vn(aktion) || !dx_ || !d1_)
+    if (!vn(aktion) || !dx_ || !d1_) {
         return;
+    }
     const Element a = *dx_; // this click
     const Element b = *d1_; // the first pick
     nimmWeg(a);
@@ -304,8 +320,9 @@ void Spiel::paarWeg() {
     const Element links = aLinks ? a : b;
     const Element rechts = aLinks ? b : a;
     if (!aktion.rutsch(links, {-geo_.breitf, ops_.top(links)}, geschw) ||
-        !aktion.rutsch(rechts, {w, ops_.top(rechts)}, geschw))
+        !aktion.rutsch(rechts, {w, ops_.top(rechts)}, geschw)) {
         return;
+    }
     Ja_ = true;
     entsperren(a);
     entsperren(b);
@@ -315,16 +332,18 @@ void Spiel::paarWeg() {
 void Spiel::koenig(Element img) {
     doit(0, img);
     Aktion aktion(*this);
-    if (!vn(aktion))
+    if (!vn(aktion)) {
         return;
+    }
     nimmWeg(img);
     ops_.sound("los", SoundMode::background, false);
     ops_.bringToFront(img);
     const int w = ops_.clientWidth();
     const Point ziel =
         w / 2 < ops_.left(img) ? Point{w, ops_.top(img)} : Point{-geo_.breitf, ops_.top(img)};
-    if (!aktion.rutsch(img, ziel, geschw))
+    if (!aktion.rutsch(img, ziel, geschw)) {
         return;
+    }
     entsperren(img);
     Ja_ = true;
     nn(aktion);
@@ -349,37 +368,43 @@ void Spiel::nn(Aktion& aktion) {
 }
 
 void Spiel::entsperren(Element img) {
-    if (istStapelkarte(img))
+    if (istStapelkarte(img)) {
         return;
+    }
     const kt& slot = kart(record(img).st);
     for (const int s : {slot.lks, slot.rts}) {
-        if (s < 0)
+        if (s < 0) {
             continue;
+        }
         const Element card = karte(s);
         kt& rec = record(card);
         // The removed card lay on it, so it was still covered.
         assert(rec.gsp > 0);
         --rec.gsp;
-        if (rec.gsp == 0)
+        if (rec.gsp == 0) {
             ops_.setCursor(card, clickCursor);
+        }
     }
 }
 
 void Spiel::xClick(Element frame) {
     ops_.sound("arrow", SoundMode::background, false);
     ops_.setVisible(frame, false);
-    if (da_ > 0)
+    if (da_ > 0) {
         --da_;
+    }
 }
 
 void Spiel::yClick(Element) {
-    if (dx_ && istStapelkarte(*dx_))
+    if (dx_ && istStapelkarte(*dx_)) {
         gendClick(*dx_);
+    }
 }
 
 void Spiel::Image1Click() {
-    if (da_ == 0)
+    if (da_ == 0) {
         return;
+    }
     ops_.sound("click", SoundMode::background, false);
     beideweg();
 }
@@ -387,53 +412,62 @@ void Spiel::Image1Click() {
 // --- stock and waste -------------------------------------------------------
 
 void Spiel::gendClick(Element sender) {
-    if (eingabeGesperrt(prf()))
+    if (eingabeGesperrt(prf())) {
         return;
+    }
     Aktion aktion(*this);
     aktion.halten();
     beideweg();
     std::optional<Element> c;
     if (sender == Element::pfeil) {
-        if (!aoil_.empty())
+        if (!aoil_.empty()) {
             c = aoil_.back();
+        }
     } else {
         c = sender;
-        if (!aktion.pause(100))
+        if (!aktion.pause(100)) {
             return;
+        }
     }
     if (c && istStapelkarte(*c) && ops_.left(*c) == stelle_.x && ops_.top(*c) == stelle_.y) {
         ops_.bringToFront(*c);
         ops_.sound("zsch", SoundMode::background, false);
-        if (!aktion.rutsch(*c, stelle2_, geschw))
+        if (!aktion.rutsch(*c, stelle2_, geschw)) {
             return;
+        }
         zurechts();
         p2v();
     }
 }
 
 void Spiel::zusClick() {
-    if (eingabeGesperrt(prf()))
+    if (eingabeGesperrt(prf())) {
         return;
+    }
     Aktion zug(*this);
-    if (zug.soundBisEnde("arrow"))
+    if (zug.soundBisEnde("arrow")) {
         gendClick(Element::pfeil);
+    }
 }
 
 void Spiel::zurechts() {
-    if (aoil_.empty())
+    if (aoil_.empty()) {
         return;
+    }
     dazu(aoir_, aoil_.back());
     weg(aoil_);
 }
 
 void Spiel::pfeil2Click() {
-    if (eingabeGesperrt(aoir_.empty()))
+    if (eingabeGesperrt(aoir_.empty())) {
         return;
+    }
     Aktion aktion(*this);
     // No event is handled while a sound plays to its end, so the hold can
     // begin after it.
-    if (!aktion.soundBisEnde("arrow"))
+    if (!aktion.soundBisEnde("arrow")) {
         return;
+    }
     aktion.halten();
     ops_.sound("karten", SoundMode::looping, false);
     beideweg();
@@ -441,8 +475,9 @@ void Spiel::pfeil2Click() {
     for (auto x = aoir_.size(); x-- > 0;) {
         const Element card = aoir_[x];
         ops_.bringToFront(card);
-        if (!aktion.rutsch(card, stelle_, 4))
+        if (!aktion.rutsch(card, stelle_, 4)) {
             return;
+        }
         dazu(aoil_, card);
     }
     aoir_.clear();
@@ -453,8 +488,9 @@ void Spiel::pfeil2Click() {
 }
 
 void Spiel::p2v() {
-    if (!aoil_.empty())
+    if (!aoil_.empty()) {
         return;
+    }
     ops_.setVisible(Element::pfeil, false);
     // After an abort the table is no longer a game: no arrow, no second end.
     const bool redeal = lauf_ && !aoir_.empty() && Ja_ && rest_ > 0;
@@ -480,12 +516,14 @@ bool Spiel::rechtsdrin(int x, int y) const {
 }
 
 void Spiel::brettMouseDown(int x, int y) {
-    if (eingabeGesperrt(prf()))
+    if (eingabeGesperrt(prf())) {
         return;
-    if (Ja_ && aoil_.empty() && linksdrin(x, y))
+    }
+    if (Ja_ && aoil_.empty() && linksdrin(x, y)) {
         pfeil2Click();
-    else if (ops_.visible(Element::pfeil) && rechtsdrin(x, y))
+    } else if (ops_.visible(Element::pfeil) && rechtsdrin(x, y)) {
         gendClick(Element::pfeil);
+    }
 }
 
 void Spiel::brettMouseMove(int x, int y) {
@@ -499,10 +537,11 @@ void Spiel::startClick() {
     ops_.sound("click", SoundMode::toEnd, false);
     beideweg();
     ops_.closeForm3();
-    if (!lauf_ && !ende_)
+    if (!lauf_ && !ende_) {
         neuesSpiel();
-    else
+    } else {
         abbrechen();
+    }
 }
 
 void Spiel::neuesSpiel() {
@@ -530,8 +569,9 @@ void Spiel::neuesSpiel() {
     ops_.setFontColour(Element::Label2, gelb);
     zufall();
     legeStapel();
-    if (!aktion.pause(100) || !anordnen())
+    if (!aktion.pause(100) || !anordnen()) {
         return; // a newer game has taken the table over
+    }
     ops_.setVisible(Element::rck, false);
     if (lauf_) {
         ops_.setVisible(Element::pfeil, true);
@@ -583,24 +623,28 @@ void Spiel::abbrechen() {
     ops_.setVisible(Element::schrift, false);
     ops_.setVisible(Element::txt, true);
     makevisible(false);
-    for (const Element card : karte_)
+    for (const Element card : karte_) {
         ops_.setVisible(card, false);
-    for (const Element e : {Element::brett, Element::pfeil, Element::pfeil2, Element::rck})
+    }
+    for (const Element e : {Element::brett, Element::pfeil, Element::pfeil2, Element::rck}) {
         ops_.setVisible(e, false);
+    }
     ops_.setStartWords("Neu");
     ops_.setStartColour(frb1);
 }
 
 void Spiel::alleblau() {
-    if (ende_)
+    if (ende_) {
         return; // a game ends once
+    }
     Aktion zug(*this);
     ende_ = true;
     ops_.setTimerInterval(Timer::Timer3, 0);
     lauf_ = false;
     const int endpunkte = pu_;
-    for (const Element card : karte_)
+    for (const Element card : karte_) {
         ops_.setCursor(card, idleCursor);
+    }
     ops_.kursor();
     if (!zug.pause(200)) {
         // The next game was started during the pause: it owns the arrows and
@@ -624,10 +668,12 @@ void Spiel::alleblau() {
 }
 
 void Spiel::punkte(bool t, Colour farbe) {
-    if (pu_ < 0)
+    if (pu_ < 0) {
         pu_ = 0;
-    if (pu_ == 0 && !t)
+    }
+    if (pu_ == 0 && !t) {
         return;
+    }
     const std::string text = std::to_string(pu_);
     ops_.setText(Element::pulb, text);
     ops_.setText(Element::puly, text);
@@ -649,27 +695,30 @@ void Spiel::Timer3Timer() {
         ops_.setTimerInterval(Timer::Timer3, 0);
         return;
     }
-    if (sk_ == 0)
+    if (sk_ == 0) {
         ++mn_;
+    }
     if (mn_ == 5) {
         zzeigen();
         alleblau();
         return;
     }
-    if (sekunden_ == 30)
+    if (sekunden_ == 30) {
         puv_ = 90;
-    else if (mn_ == 1 && sk_ == 0)
+    } else if (mn_ == 1 && sk_ == 0) {
         puv_ = 80;
-    else if (mn_ == 1 && sk_ == 30)
+    } else if (mn_ == 1 && sk_ == 30) {
         puv_ = 70;
-    else if (mn_ == 2 && sk_ == 0)
+    } else if (mn_ == 2 && sk_ == 0) {
         puv_ = 50;
+    }
     zzeigen();
 }
 
 void Spiel::zzeigen() {
-    if (!lauf_)
+    if (!lauf_) {
         return;
+    }
     const std::string wert = "Wert = " + std::to_string(puv_);
     const std::string zeit = zweistellig(mn_) + ":" + zweistellig(sk_);
     ops_.setText(Element::Lwert, wert);
@@ -679,8 +728,9 @@ void Spiel::zzeigen() {
 }
 
 void Spiel::makevisible(bool b) {
-    for (const Element label : scoreLabels)
+    for (const Element label : scoreLabels) {
         ops_.setVisible(label, b);
+    }
 }
 
 } // namespace game
@@ -691,8 +741,9 @@ namespace game {
 
 void Spiel::neuAusgelegt(int alteBreite) {
     if (akt_) {
-        if (!umlegenNach_)
+        if (!umlegenNach_) {
             umlegenNach_ = alteBreite;
+        }
         return;
     }
     umlegen(alteBreite);
@@ -706,19 +757,24 @@ std::optional<Point> Spiel::neuerPlatz(int pos, Point at, int alteBreite) const 
     const auto daneben = [&](int top) { return Point{at.x < 0 ? -geo_.breitf : breite, top}; };
     if (pos < pyramidCards) {
         const Point alt = geo_.slot(pos, alteBreite);
-        if (at == alt)
+        if (at == alt) {
             return geo_.slot(pos, breite);
-        if (weg && at.y == alt.y)
+        }
+        if (weg && at.y == alt.y) {
             return daneben(at.y);
+        }
         return std::nullopt;
     }
     const TableLayout& neu = ops_.layout();
-    if (at == stelle_)
+    if (at == stelle_) {
         return neu.stelle;
-    if (at == stelle2_)
+    }
+    if (at == stelle2_) {
         return neu.stelle2;
-    if (weg && at.y == stelle_.y)
+    }
+    if (weg && at.y == stelle_.y) {
         return daneben(neu.stelle.y);
+    }
     return std::nullopt;
 }
 
@@ -737,16 +793,19 @@ void Spiel::umlegen(int alteBreite) {
         const Element card = karte(pos);
         const Point alt = platz(card);
         const std::optional<Point> neu = neuerPlatz(pos, alt, alteBreite);
-        if (!neu)
+        if (!neu) {
             continue;
+        }
         for (auto& [e, p] : mit) {
-            if (p == alt && platz(e) == alt)
+            if (p == alt && platz(e) == alt) {
                 legen(e, *neu);
+            }
         }
         legen(card, *neu);
     }
-    if (platz(Element::rck) == stelle_)
+    if (platz(Element::rck) == stelle_) {
         legen(Element::rck, ops_.layout().stelle); // over an empty stock
+    }
     stelle_ = ops_.layout().stelle;
     stelle2_ = ops_.layout().stelle2;
 }

@@ -11,14 +11,17 @@ namespace {
 const std::array<std::array<int, 2>, pyramidCards>& coveredBy() {
     static const auto table = [] {
         std::array<std::array<int, 2>, pyramidCards> t{};
-        for (auto& pair : t)
+        for (auto& pair : t) {
             pair = {kein, kein};
+        }
         for (int below = 0; below < pyramidCards; ++below) {
             const Links l = coverLinks(below);
-            for (const int s : {l.lks, l.rts})
-                if (s >= 0)
+            for (const int s : {l.lks, l.rts}) {
+                if (s >= 0) {
                     t[static_cast<std::size_t>(s)][t[static_cast<std::size_t>(s)][0] < 0 ? 0 : 1] =
                         below;
+                }
+            }
         }
         return t;
     }();
@@ -31,10 +34,11 @@ void checkPermutation(const Spiel& g, std::ostream& err) {
     Counts seen{};
     for (int i = 0; i < cardCount; ++i) {
         const Element e = g.karte(i);
-        if (!isCard(e) || seen[static_cast<std::size_t>(cardNumber(e))]++)
+        if (!isCard(e) || seen[static_cast<std::size_t>(cardNumber(e))]++) {
             err << "karte is no permutation at " << i << "; ";
-        else if (g.lage(e) != i)
+        } else if (g.lage(e) != i) {
             err << "deal position of element " << cardNumber(e) << " wrong; ";
+        }
     }
 }
 
@@ -51,10 +55,11 @@ Counts checkLists(const Spiel& g, bool strict, std::ostream& err) {
                 continue;
             }
             const auto n = static_cast<std::size_t>(cardNumber(e));
-            if (once[n]++)
+            if (once[n]++) {
                 err << "card twice in one list; ";
-            else if (inList[n]++ && strict)
+            } else if (inList[n]++ && strict) {
                 err << "card in both lists; ";
+            }
         }
     }
     return inList;
@@ -72,12 +77,15 @@ void checkPileCard(const Spiel& g, int pos, const Counts& inList, std::ostream& 
     const bool onWaste = t.left(e) == g.stelle2().x && t.top(e) == g.stelle2().y;
     const bool listed = inList[static_cast<std::size_t>(cardNumber(e))] != 0;
     const bool inStock = std::find(g.aoil().begin(), g.aoil().end(), e) != g.aoil().end();
-    if (listed && inStock != onStock)
+    if (listed && inStock != onStock) {
         err << "stock list and place disagree for position " << pos << "; ";
-    if (listed && !inStock && !onWaste)
+    }
+    if (listed && !inStock && !onWaste) {
         err << "waste card " << pos << " not on the waste place; ";
-    if (!listed && !(offScreen(g, e) && t.top(e) == g.stelle().y))
+    }
+    if (!listed && !(offScreen(g, e) && t.top(e) == g.stelle().y)) {
         err << "pile card " << pos << " neither on a pile nor removed; ";
+    }
 }
 
 // Which pyramid slots still hold their card.
@@ -96,24 +104,29 @@ std::array<bool, pyramidCards> checkPlaces(const Spiel& g, const Counts& inList,
         } else if (!offScreen(g, e) || t.top(e) != at.y) {
             err << "pyramid card " << pos << " neither in place nor removed; ";
         }
-        if (inList[static_cast<std::size_t>(cardNumber(e))])
+        if (inList[static_cast<std::size_t>(cardNumber(e))]) {
             err << "pyramid card " << pos << " on a pile list; ";
+        }
     }
-    for (int pos = pyramidCards; pos < cardCount; ++pos)
+    for (int pos = pyramidCards; pos < cardCount; ++pos) {
         checkPileCard(g, pos, inList, err);
-    if (remaining != g.rest())
+    }
+    if (remaining != g.rest()) {
         err << "rest " << g.rest() << " but " << remaining << " pyramid cards lie; ";
+    }
     return liegt;
 }
 
 void checkLocks(const Spiel& g, const std::array<bool, pyramidCards>& liegt, std::ostream& err) {
     const TableOps& t = g.table();
     for (int s = 0; s < pyramidCards; ++s) {
-        if (!liegt[static_cast<std::size_t>(s)])
+        if (!liegt[static_cast<std::size_t>(s)]) {
             continue;
+        }
         int covering = 0;
-        for (const int below : coveredBy()[static_cast<std::size_t>(s)])
+        for (const int below : coveredBy()[static_cast<std::size_t>(s)]) {
             covering += below >= 0 && liegt[static_cast<std::size_t>(below)];
+        }
         const Element e = g.karte(s);
         const int id = t.tag(e);
         if (id < 0 || id >= cardCount) {
@@ -121,29 +134,36 @@ void checkLocks(const Spiel& g, const std::array<bool, pyramidCards>& liegt, std
             continue;
         }
         const kt& rec = g.kart(id);
-        if (rec.gsp != covering)
+        if (rec.gsp != covering) {
             err << "gsp of slot " << s << " is " << int(rec.gsp) << ", covered by " << covering
                 << "; ";
-        if (g.lauf() && t.cursor(e) != (covering == 0 ? clickCursor : idleCursor))
+        }
+        if (g.lauf() && t.cursor(e) != (covering == 0 ? clickCursor : idleCursor)) {
             err << "cursor of slot " << s << " wrong; ";
+        }
     }
 }
 
 void checkPiles(const Spiel& g, std::ostream& err) {
     const TableOps& t = g.table();
-    for (const aoi* list : {&g.aoil(), &g.aoir()})
-        for (std::size_t i = 1; i < list->size(); ++i)
-            if (t.stackOrder((*list)[i - 1]) > t.stackOrder((*list)[i]))
+    for (const aoi* list : {&g.aoil(), &g.aoir()}) {
+        for (std::size_t i = 1; i < list->size(); ++i) {
+            if (t.stackOrder((*list)[i - 1]) > t.stackOrder((*list)[i])) {
                 err << "pile list out of z-order; ";
-    if (g.lauf() && t.visible(Element::pfeil) != !g.aoil().empty())
+            }
+        }
+    }
+    if (g.lauf() && t.visible(Element::pfeil) != !g.aoil().empty()) {
         err << "turn arrow shown " << t.visible(Element::pfeil) << " with stock of "
             << g.aoil().size() << "; ";
+    }
 }
 
 void describeList(std::ostream& out, const char* name, const aoi& list) {
     out << name << " (" << list.size() << "):";
-    for (const Element e : list)
+    for (const Element e : list) {
         out << ' ' << cardNumber(e);
+    }
     out << '\n';
 }
 
@@ -157,12 +177,15 @@ std::string checkTable(const Spiel& g, bool strict) {
     std::ostringstream err;
     checkPermutation(g, err);
     const Counts inList = checkLists(g, strict, err);
-    if (g.pu() < 0)
+    if (g.pu() < 0) {
         err << "score below 0; ";
-    if (g.da() > 3)
+    }
+    if (g.da() > 3) {
         err << "da " << int(g.da()) << "; ";
-    if (!strict || !err.str().empty())
+    }
+    if (!strict || !err.str().empty()) {
         return err.str();
+    }
     checkLocks(g, checkPlaces(g, inList, err), err);
     checkPiles(g, err);
     return err.str();

@@ -68,6 +68,9 @@ format_check() {
     if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         mapfile -t sources < <(git ls-files '*.cpp' '*.h')
         clang-format --dry-run --Werror "${sources[@]}"
+        # Every body of an if, else, for, while and do in braces, which
+        # clang-format 14 cannot insert itself.
+        python3 "$root/scripts/check-braces.py" "${sources[@]}"
     else
         skip "not a git checkout: the format check needs its file list"
     fi

@@ -21,7 +21,7 @@
 // against it. With --bus on, floor and game find a session bus of their own running, as on a
 // desktop; by default none is named, and the first window Qt shows starts one (autolaunch).
 #include "bench/startup/xwatch.h"
-#include "tests/sound/pulseserver.h"
+#include "tests/support/pulseserver.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // painted pixels of the button and the ink of its texts.
 
 #include "controls/FarbButton.h"
-#include "tests/elements/test_window.h"
 #include "tests/support/ink.h"
+#include "tests/support/test_window.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -35,6 +35,19 @@ private:
     std::vector<std::string>& log_;
 };
 
+// A corner of the window that only counts its paints.
+class PaintMarker : public QWidget {
+public:
+    explicit PaintMarker(QWidget* parent)
+        : QWidget(parent) {
+        setGeometry(285, 185, 10, 10);
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 class ButtonInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,16 +62,25 @@ protected:
         button->onMouseUp = [this](plat::Element*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                    int) { log.push_back("OnMouseUp"); };
         window.showAndWait();
-        QTest::qWait(1);
+        ASSERT_TRUE(repaintsDone());
         log.clear();
     }
     QWindow* handle() { return window.windowHandle(); }
+    // Returns once every repaint scheduled so far has been painted: the
+    // window paints all that is due in one pass, so the marker's repaint,
+    // scheduled after them, comes with them or after them.
+    bool repaintsDone() {
+        const int before = marker.paints;
+        marker.update();
+        return testing_support::eventually([&] { return marker.paints > before; });
+    }
     QRgb top() {
         const QImage img = window.shot();
         return img.pixel(12, 12);
     }
 
     TestWindow window;
+    PaintMarker marker{&window};
     std::vector<std::string> log;
     LoggingButton* button = nullptr;
     int clicks = 0;
@@ -234,7 +256,7 @@ TEST_F(ButtonInput, ColourWritersRepaintAtOnceOthersOnlySchedule) {
         {"Font colour", [](controls::TFarbButton& b) { b.setFontColour(0x00FFFF); }, false},
     };
     for (const Write& w : writes) {
-        QTest::qWait(1);
+        ASSERT_TRUE(repaintsDone());
         log.clear();
         w.write(*button);
         EXPECT_EQ(!log.empty(), w.atOnce) << w.name;
@@ -243,7 +265,7 @@ TEST_F(ButtonInput, ColourWritersRepaintAtOnceOthersOnlySchedule) {
     }
     log.clear();
     button->setmove(false);
-    QTest::qWait(1);
+    ASSERT_TRUE(repaintsDone());
     EXPECT_TRUE(log.empty()) << "TextMove repaints only while a button is held";
 }
 

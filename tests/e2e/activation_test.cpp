@@ -321,10 +321,8 @@ protected:
             session = std::make_unique<ManagerSession>(*x, GetParam());
             ASSERT_TRUE(session->running()) << nameOf(GetParam()) << " did not come up";
         }
-        install = std::make_unique<Installation>(Installation::Options{.settings = quietSettings});
-        ASSERT_TRUE(install->ok());
-        process = install->start(*x);
-        ASSERT_EQ(process->state(), QProcess::Running);
+        ASSERT_TRUE(launchGame(install, process, {.settings = quietSettings}, *x))
+            << "the game did not start";
         table = x->waitWindow(caption);
         ASSERT_FALSE(table.isEmpty()) << "no window named " << caption.toStdString();
         area = workArea();
@@ -344,13 +342,7 @@ protected:
     }
     // A second start with this environment added; true when it ended well.
     bool secondStart(const QProcessEnvironment& extra = {}) {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("DISPLAY"), x->display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(extra);
-        QProcess* second = install->start(env);
-        return second->waitForFinished(15000) && second->exitStatus() == QProcess::NormalExit &&
-               second->exitCode() == 0;
+        return install->secondStart(*x, extra);
     }
     QString activeWindow() const {
         const auto active = x->windowList({}, QStringLiteral("_NET_ACTIVE_WINDOW"));
@@ -519,9 +511,7 @@ protected:
         if (!token.isEmpty()) {
             env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(token));
         }
-        QProcess* second = install->start(env);
-        return second->waitForFinished(15000) && second->exitStatus() == QProcess::NormalExit &&
-               second->exitCode() == 0;
+        return install->secondStart(env);
     }
 
     std::unique_ptr<XServer> x;

@@ -62,10 +62,8 @@ protected:
         on = std::make_unique<TableOnScreen>(area);
     }
     void launch(std::optional<QByteArray> settings = quietSettings) {
-        install = std::make_unique<Installation>(Installation::Options{.settings = settings});
-        ASSERT_TRUE(install->ok());
-        process = install->start(*x);
-        ASSERT_EQ(process->state(), QProcess::Running);
+        ASSERT_TRUE(launchGame(install, process, {.settings = settings}, *x))
+            << "the game did not start";
         table = x->waitWindow(caption);
         ASSERT_FALSE(table.isEmpty()) << "no window named " << caption.toStdString();
     }

@@ -127,10 +127,8 @@ protected:
     // its title strip at the top of what it was given and its background
     // down to the last row. Sets `table` to where it lies on the screen.
     void launch(const Installation::Options& options = {.settings = quietSettings}) {
-        install = std::make_unique<Installation>(options);
-        ASSERT_TRUE(install->ok());
-        process = install->start(desktop->clientEnvironment());
-        ASSERT_EQ(process->state(), QProcess::Running);
+        ASSERT_TRUE(launchGame(install, process, options, desktop->clientEnvironment()))
+            << "the game did not start";
         const QRect area = desktop->area();
         QImage shot;
         pollUntil(
@@ -397,9 +395,7 @@ protected:
         if (!token.isEmpty()) {
             env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(token));
         }
-        QProcess* second = install->start(env);
-        return second->waitForFinished(15000) && second->exitStatus() == QProcess::NormalExit &&
-               second->exitCode() == 0;
+        return install->secondStart(env);
     }
     // Whether the compositor sees the table so.
     bool viewed(const std::function<bool(const WindowView&)>& cond) const {

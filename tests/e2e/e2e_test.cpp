@@ -9,6 +9,7 @@
 #include "table/cardpictures.h"
 #include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -84,10 +85,7 @@ protected:
     void launch(QSize screen, Installation::Options options, int dpi = 96) {
         x = std::make_unique<XServer>(screen.width(), screen.height(), dpi);
         ASSERT_TRUE(x->running()) << "Xvfb did not start";
-        install = std::make_unique<Installation>(options);
-        ASSERT_TRUE(install->ok());
-        process = install->start(*x);
-        ASSERT_EQ(process->state(), QProcess::Running);
+        ASSERT_TRUE(launchGame(install, process, options, *x)) << "the game did not start";
     }
     void launchTable(QSize screen, Installation::Options options, int dpi = 96) {
         launch(screen, options, dpi);
@@ -586,10 +584,7 @@ TEST_F(Play, SwitchingAwayDuringTheDealGreysTheTableAndHoldsTheDeal) {
 
 TEST_F(Game, SecondStartLeavesOneWindowAndOneProcess) {
     launchTable({1280, 1024}, {.settings = settingsWith("1")});
-    QProcess* second = install->start(*x);
-    ASSERT_TRUE(second->waitForFinished(15000)) << "the second start does not end";
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(install->secondStart(*x)) << "the second start did not end well";
     EXPECT_EQ(x->windows(caption).size(), 1u);
     EXPECT_EQ(install->runningCopies(), 1);
     EXPECT_EQ(process->state(), QProcess::Running);
@@ -973,10 +968,7 @@ protected:
     static inline QByteArray log;
 };
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::fileBytes;
 
 unsigned modeOf(const QString& path) {
     struct stat info {};

@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "platform/soundplayer.h"
+#include "tests/support/files.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -426,6 +427,14 @@ bool giveToNobody(const QString& path) {
     return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
 }
 
+// The environment of an X client of this server.
+QProcessEnvironment onDisplay(const XServer& x) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
 } // namespace
 
 uid_t Installation::ordinaryUid() {
@@ -489,15 +498,11 @@ QString Installation::settingsPath() const {
 }
 
 QByteArray Installation::settings() const {
-    QFile f(settingsPath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testing_support::fileBytes(settingsPath());
 }
 
 QProcess* Installation::start(const XServer& x) {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return start(env);
+    return start(onDisplay(x));
 }
 
 QProcess* Installation::start(const QProcessEnvironment& extra) {
@@ -542,6 +547,19 @@ QProcessEnvironment Installation::environment(const QProcessEnvironment& extra) 
     return env;
 }
 
+bool Installation::secondStart(const QProcessEnvironment& env, std::chrono::milliseconds limit) {
+    QProcess* second = start(env);
+    return second->waitForFinished(int(limit.count())) &&
+           second->exitStatus() == QProcess::NormalExit && second->exitCode() == 0;
+}
+
+bool Installation::secondStart(const XServer& x, const QProcessEnvironment& extra,
+                               std::chrono::milliseconds limit) {
+    QProcessEnvironment env = onDisplay(x);
+    env.insert(extra);
+    return secondStart(env, limit);
+}
+
 int Installation::runningCopies() const {
     const QString target = QFileInfo(program()).canonicalFilePath();
     int n = 0;
@@ -558,6 +576,18 @@ int Installation::runningCopies() const {
         }
     }
     return n;
+}
+
+bool launchGame(std::unique_ptr<Installation>& install, QProcess*& process,
+                const Installation::Options& options, const QProcessEnvironment& env) {
+    install = std::make_unique<Installation>(options);
+    process = install->ok() ? install->start(env) : nullptr;
+    return process != nullptr && process->state() == QProcess::Running;
+}
+
+bool launchGame(std::unique_ptr<Installation>& install, QProcess*& process,
+                const Installation::Options& options, const XServer& x) {
+    return launchGame(install, process, options, onDisplay(x));
 }
 
 // --- pictures ----------------------------------------------------------------

@@ -167,6 +167,12 @@ public:
     // The environment those runs get, with `extra` added: also for a
     // launcher that starts the program itself.
     QProcessEnvironment environment(const QProcessEnvironment& extra) const;
+    // Starts the program once more, as a player does while a game runs, and
+    // waits for its end: true when it ended normally with code 0 within the
+    // limit. With an X server: on its display, with `extra` added.
+    bool secondStart(const QProcessEnvironment& env, std::chrono::milliseconds limit = 15s);
+    bool secondStart(const XServer& x, const QProcessEnvironment& extra = {},
+                     std::chrono::milliseconds limit = 15s);
     // XDG_RUNTIME_DIR of the runs, where the single-instance guard lies.
     QString runtimeFolder() const { return runtime_.path(); }
     // Processes now running the copied program.
@@ -180,6 +186,15 @@ private:
     bool ok_ = false;
     std::vector<std::unique_ptr<QProcess>> runs_;
 };
+
+// Makes a copy with these options and starts its program with `env` added
+// (or on the X server's display): true when the copy was made and its
+// program runs. install and process are set either way, process to null
+// when there is no copy to start.
+bool launchGame(std::unique_ptr<Installation>& install, QProcess*& process,
+                const Installation::Options& options, const QProcessEnvironment& env);
+bool launchGame(std::unique_ptr<Installation>& install, QProcess*& process,
+                const Installation::Options& options, const XServer& x);
 
 // Screenshot helpers.
 QRgb pixel(const QImage& shot, QPoint p);

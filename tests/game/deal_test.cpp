@@ -18,8 +18,9 @@ TEST(Deal, SlotPositionsForA1000PixelTable) {
     for (const Case c :
          {Case{0, 191, 540}, Case{6, 737, 540}, Case{7, 236, 470}, Case{12, 691, 470},
           Case{13, 282, 400}, Case{18, 327, 330}, Case{22, 373, 260}, Case{25, 418, 190},
-          Case{26, 509, 190}, Case{27, 464, 120}})
+          Case{26, 509, 190}, Case{27, 464, 120}}) {
         EXPECT_EQ(geo.slot(c.slot, 1000), (Point{c.x, c.y})) << c.slot;
+    }
     // Narrower than the bottom row: X0 = -3 div 2 = -1.
     EXPECT_EQ(geo.slot(0, 7 * 71 + 6 * 20 - 3).x, -1);
 }
@@ -76,13 +77,15 @@ struct Poll {
     std::function<void()> fn;
     void operator()() const {
         int moved = 0;
-        for (int s = 0; s < game::pyramidCards; ++s)
+        for (int s = 0; s < game::pyramidCards; ++s) {
             moved += tb->t.left(tb->at(s)) != tb->g.stelle().x ||
                      tb->t.top(tb->at(s)) != tb->g.stelle().y;
-        if (moved >= k)
+        }
+        if (moved >= k) {
             fn();
-        else
+        } else {
             tb->t.after(3, *this);
+        }
     }
 };
 

@@ -51,17 +51,20 @@ TEST(Deck, ShuffleIsAPermutationAndUniform) {
         for (int pos = 0; pos < game::cardCount; ++pos) {
             const int id = tb.t.tag(tb.at(pos));
             ++seen[static_cast<std::size_t>(id)];
-            if (id == 0)
+            if (id == 0) {
                 ++landed[static_cast<std::size_t>(pos)];
+            }
             ASSERT_EQ(tb.g.lage(tb.at(pos)), pos);
         }
-        for (const int s : seen)
+        for (const int s : seen) {
             ASSERT_EQ(s, 1);
+        }
     }
     const double mean = rounds / 52.0;
     const double sigma = std::sqrt(mean * (1 - 1 / 52.0));
-    for (int pos = 0; pos < game::cardCount; ++pos)
+    for (int pos = 0; pos < game::cardCount; ++pos) {
         EXPECT_LT(std::abs(landed[static_cast<std::size_t>(pos)] - mean), 5 * sigma) << pos;
+    }
 }
 
 TEST(Deck, ListOperations) {

@@ -19,19 +19,23 @@ FakeTable::FakeTable(float faktor, int w, int h)
     els_[idx(Element::pfeil)].r = layout.pfeil;
     els_[idx(Element::pfeil2)].r = layout.pfeil2;
     const Rect card{0, 0, layout.geo.face.width, layout.geo.face.height};
-    for (int i = 0; i < game::cardCount; ++i)
+    for (int i = 0; i < game::cardCount; ++i) {
         els_[static_cast<std::size_t>(i)].r = card;
+    }
     els_[idx(Element::rck)].r = card;
-    for (const Element f : {Element::rahmen0, Element::rahmen1})
+    for (const Element f : {Element::rahmen0, Element::rahmen1}) {
         els_[idx(f)].r = {0, 0, layout.geo.rahmen.width, layout.geo.rahmen.height};
+    }
     els_[idx(Element::txt)].visible = true;
     for (const Element e :
          {Element::brett, Element::pfeil, Element::pfeil2, Element::txt, Element::schrift,
           Element::pulb, Element::puly, Element::pub, Element::puy, Element::Lwert, Element::Label1,
-          Element::LZeit, Element::Label2, Element::rck})
+          Element::LZeit, Element::Label2, Element::rck}) {
         z_.push_back(e);
-    for (int i = 0; i < game::cardCount; ++i)
+    }
+    for (int i = 0; i < game::cardCount; ++i) {
         z_.push_back(game::cardElement(i));
+    }
     z_.push_back(Element::rahmen0);
     z_.push_back(Element::rahmen1);
 }
@@ -44,8 +48,9 @@ void FakeTable::relayOut(int w, int h) {
     els_[idx(Element::brett)].r = layout_.brett;
     els_[idx(Element::pfeil)].r = layout_.pfeil;
     els_[idx(Element::pfeil2)].r = layout_.pfeil2;
-    if (game_ != nullptr)
+    if (game_ != nullptr) {
         game_->neuAusgelegt(before);
+    }
 }
 
 void FakeTable::setBounds(Element e, game::Rect r) {
@@ -89,22 +94,27 @@ void FakeTable::sound(const char* name, game::SoundMode mode, bool) {
         // The caller is held; events arriving meanwhile wait for a pump.
         const auto it = soundLength.find(name);
         now_ += it == soundLength.end() ? 100 : it->second;
-        if (whileSoundPlays)
+        if (whileSoundPlays) {
             whileSoundPlays(name);
+        }
     }
 }
 
 std::optional<std::uint64_t> FakeTable::nextDue() const {
     std::optional<std::uint64_t> next;
     auto consider = [&](std::uint64_t t) {
-        if (!next || t < *next)
+        if (!next || t < *next) {
             next = t;
+        }
     };
-    if (!events_.empty())
+    if (!events_.empty()) {
         consider(events_.begin()->first.first);
-    for (const TimerState& t : timers_)
-        if (t.interval > 0 && !t.running)
+    }
+    for (const TimerState& t : timers_) {
+        if (t.interval > 0 && !t.running) {
             consider(t.due);
+        }
+    }
     return next;
 }
 
@@ -114,8 +124,9 @@ bool FakeTable::deliverOne() {
     for (int i = 0; i < 2; ++i) {
         const TimerState& t = timers_[static_cast<std::size_t>(i)];
         if (t.interval > 0 && !t.running && t.due <= now_ &&
-            (timerIndex < 0 || t.due < timers_[static_cast<std::size_t>(timerIndex)].due))
+            (timerIndex < 0 || t.due < timers_[static_cast<std::size_t>(timerIndex)].due)) {
             timerIndex = i;
+        }
     }
     const auto ev = events_.begin();
     const bool scriptDue = ev != events_.end() && ev->first.first <= now_;
@@ -125,10 +136,11 @@ bool FakeTable::deliverOne() {
         t.due = now_ + t.interval;
         t.running = true;
         if (game_) {
-            if (timerIndex == 0)
+            if (timerIndex == 0) {
                 game_->Timer1Timer();
-            else
+            } else {
                 game_->Timer3Timer();
+            }
         }
         timers_[static_cast<std::size_t>(timerIndex)].running = false;
     } else if (scriptDue) {
@@ -138,8 +150,9 @@ bool FakeTable::deliverOne() {
     } else {
         return false;
     }
-    if (afterEvent)
+    if (afterEvent) {
         afterEvent(depth_ == 1);
+    }
     return true;
 }
 
@@ -152,12 +165,14 @@ void FakeTable::pumpUntil(std::uint64_t deadline, const std::function<bool()>& s
     for (;;) {
         while (deliverOne()) {
         }
-        if (stop() || now_ >= deadline)
+        if (stop() || now_ >= deadline) {
             return;
+        }
         const auto next = nextDue();
         if (!next) {
-            if (deadline == std::numeric_limits<std::uint64_t>::max())
+            if (deadline == std::numeric_limits<std::uint64_t>::max()) {
                 throw std::logic_error("a wait that nothing can end");
+            }
             now_ = deadline;
         } else {
             now_ = std::max(now_, std::min(*next, deadline));
@@ -176,8 +191,9 @@ void FakeTable::runIdle(std::uint64_t limit) {
 }
 
 std::optional<Element> FakeTable::hit(Point p) const {
-    if (!inside(p))
+    if (!inside(p)) {
         return std::nullopt;
+    }
     for (auto it = z_.rbegin(); it != z_.rend(); ++it) {
         const Element e = *it;
         const bool clickable = game::isCard(e) || e == Element::rahmen0 || e == Element::rahmen1 ||
@@ -185,15 +201,17 @@ std::optional<Element> FakeTable::hit(Point p) const {
                                e == Element::rck;
         const ElementState& s = el(e);
         if (clickable && s.visible && p.x >= s.r.left && p.x < s.r.right() && p.y >= s.r.top &&
-            p.y < s.r.top + s.r.height)
+            p.y < s.r.top + s.r.height) {
             return e;
+        }
     }
     return std::nullopt;
 }
 
 void FakeTable::click(Point p) {
-    if (!inside(p))
+    if (!inside(p)) {
         return; // outside the window: removed cards lie there
+    }
     const auto e = hit(p);
     if (!e) {
         game_->Image1Click();
@@ -214,8 +232,9 @@ void FakeTable::click(Point p) {
 void FakeTable::doubleClick(Point p) {
     click(p);
     const auto e = hit(p);
-    if (!e)
+    if (!e) {
         return;
+    }
     if (game::isCard(*e)) {
         game_->gendClick(*e);
     } else if (*e == Element::rahmen0 || *e == Element::rahmen1) {

@@ -129,8 +129,9 @@ public:
     void closeForm3() override { form3Shown = false; }
     void BLEintragen(const std::string& usr, int pu) override {
         entries.emplace_back(usr, pu);
-        if (entryFails)
+        if (entryFails) {
             throw std::runtime_error("the list cannot be written");
+        }
     }
 
 private:

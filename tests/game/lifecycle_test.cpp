@@ -199,8 +199,9 @@ std::string traces(const Table& tb) {
           << s.tag << ' ' << tb.t.zIndex(e) << '\n';
     }
     for (const game::aoi* pile : {&tb.g.aoil(), &tb.g.aoir()}) {
-        for (const Element card : *pile)
+        for (const Element card : *pile) {
             o << static_cast<int>(card) << ' ';
+        }
         o << '\n';
     }
     o << "rest " << tb.g.rest() << " pu " << tb.g.pu() << " da " << int{tb.g.da()} << " Ja "
@@ -214,8 +215,9 @@ std::string traces(const Table& tb) {
 // there are any) clears the table, the next press deals.
 void startANewGame(Table& tb) {
     const unsigned old = tb.g.spielNummer();
-    for (int press = 0; press < 4 && tb.g.spielNummer() == old; ++press)
+    for (int press = 0; press < 4 && tb.g.spielNummer() == old; ++press) {
         tb.g.startClick();
+    }
     ASSERT_NE(tb.g.spielNummer(), old);
     ASSERT_TRUE(tb.g.lauf());
 }
@@ -227,8 +229,9 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
         tb.start();
         tb.click(0);
         tb.click(1);
-        while (!tb.g.aoil().empty())
+        while (!tb.g.aoil().empty()) {
             tb.turn();
+        }
         ASSERT_TRUE(tb.t.visible(Element::pfeil2));
     };
     struct Case {
@@ -256,8 +259,9 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
         SCOPED_TRACE(c.wait);
         // A pair and a king in front, no king on top of the stock.
         Table tb(dealing({{0, card(6)}, {1, card(7)}, {2, card(13)}, {51, card(5, 3)}}));
-        if (c.prepare)
+        if (c.prepare) {
             c.prepare(tb);
+        }
         std::string afterNewDeal;
         auto replace = [&] {
             startANewGame(tb);
@@ -283,8 +287,9 @@ TEST(Lifecycle, AnActionWhoseGameIsReplacedDuringAWaitTouchesNothingMore) {
 TEST(Lifecycle, AFailedEntryAtTheEndOfATurnStillEndsTheAction) {
     Table tb;
     tb.start();
-    while (tb.g.aoil().size() > 1)
+    while (tb.g.aoil().size() > 1) {
         tb.turn();
+    }
     tb.t.entryFails = true;
     EXPECT_THROW(tb.turn(), std::runtime_error); // the last card, no redeal: the game ends
     EXPECT_TRUE(tb.g.ende());

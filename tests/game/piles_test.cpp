@@ -10,8 +10,9 @@ namespace {
 using game::Element;
 
 void turnAll(Table& tb) {
-    while (!tb.g.aoil().empty() && tb.g.lauf())
+    while (!tb.g.aoil().empty() && tb.g.lauf()) {
         tb.turn();
+    }
 }
 
 TEST(Piles, TurnMovesTheStockTopToTheWaste) {
@@ -63,8 +64,9 @@ TEST(Piles, RemovingTheLastWasteCardWithAnEmptyStockEnds) {
     tb.start();
     tb.turn();
     // The rest of the stock as if it had gone in pairs.
-    for (const Element e : tb.g.aoil())
+    for (const Element e : tb.g.aoil()) {
         tb.t.setLeft(e, -tb.g.geometrie().breitf);
+    }
     tb.state().aoil().clear();
     tb.state().Ja() = true;
     tb.t.setVisible(Element::pfeil, false);

@@ -38,27 +38,35 @@ TEST(Randomised, EveryEventLeavesAConsistentTable) {
         auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
         std::string failure;
         tb.t.afterEvent = [&](bool topLevel) {
-            if (!failure.empty())
+            if (!failure.empty()) {
                 return;
+            }
             const bool strict = topLevel && game::atRest(tb.g);
             failure = game::checkTable(tb.g, strict);
-            if (tb.t.entries.size() > tb.g.spielNummer())
+            if (tb.t.entries.size() > tb.g.spielNummer()) {
                 failure += "more scores entered than games played; ";
+            }
         };
         // A point on something the player can reach, or anywhere.
         auto target = [&]() -> game::Point {
-            if (pick(5) == 0)
+            if (pick(5) == 0) {
                 return {pick(1000), pick(1040)};
+            }
             std::vector<Element> shown;
-            for (int i = 0; i < game::cardCount; ++i)
-                if (tb.t.visible(game::cardElement(i)))
+            for (int i = 0; i < game::cardCount; ++i) {
+                if (tb.t.visible(game::cardElement(i))) {
                     shown.push_back(game::cardElement(i));
+                }
+            }
             for (const Element e : {Element::pfeil, Element::pfeil2, Element::brett,
-                                    Element::rahmen0, Element::rahmen1})
-                if (tb.t.visible(e))
+                                    Element::rahmen0, Element::rahmen1}) {
+                if (tb.t.visible(e)) {
                     shown.push_back(e);
-            if (shown.empty())
+                }
+            }
+            if (shown.empty()) {
                 return {pick(1000), pick(1040)};
+            }
             const game::Rect r =
                 tb.t.bounds(shown[static_cast<std::size_t>(pick(static_cast<int>(shown.size())))]);
             return {r.left + pick(std::max(1, r.width)), r.top + pick(std::max(1, r.height))};
@@ -69,17 +77,17 @@ TEST(Randomised, EveryEventLeavesAConsistentTable) {
             when += static_cast<std::uint64_t>(pick(4000));
             const int kind = pick(100);
             tb.t.at(when, [&, kind] {
-                if (kind < 2)
+                if (kind < 2) {
                     tb.g.startClick();
-                else if (kind < 4)
+                } else if (kind < 4) {
                     tb.g.anhalten(!tb.g.Stp());
-                else if (kind < 60)
+                } else if (kind < 60) {
                     tb.t.click(target());
-                else if (kind < 75)
+                } else if (kind < 75) {
                     tb.t.doubleClick(target());
-                else if (kind < 85)
+                } else if (kind < 85) {
                     tb.t.clickElement(pick(2) ? Element::pfeil : Element::pfeil2);
-                else {
+                } else {
                     const game::Rect b = tb.t.bounds(Element::brett);
                     tb.g.brettMouseMove(pick(b.width), pick(b.height));
                     tb.t.click({b.left + pick(b.width), b.top + pick(b.height)});

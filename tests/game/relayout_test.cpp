@@ -31,17 +31,20 @@ TEST_P(ANewLayout, KeepsEveryCardAtItsPlace) {
     // picked, its frame over it.
     Table tb(dealing({{0, card(13)}, {1, card(5)}, {51, card(2)}, {50, card(3)}}));
     const auto relayOut = [&] { tb.t.relayOut(newWidth, newHeight); };
-    if (GetParam().when == RelayoutCase::inDeal)
+    if (GetParam().when == RelayoutCase::inDeal) {
         tb.t.after(700, relayOut);
+    }
     tb.start();
-    if (GetParam().when == RelayoutCase::inRemoval)
+    if (GetParam().when == RelayoutCase::inRemoval) {
         tb.t.after(30, relayOut);
+    }
     tb.click(0);
     tb.turn();
     tb.turn();
     tb.click(1);
-    if (GetParam().when == RelayoutCase::atRest)
+    if (GetParam().when == RelayoutCase::atRest) {
         relayOut();
+    }
     tb.t.runUntil(tb.t.tickCount() + 2000);
 
     ASSERT_EQ(tb.t.clientWidth(), newWidth) << "the new layout never came";

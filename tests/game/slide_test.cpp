@@ -72,8 +72,9 @@ TEST(Rutsch, EveryStepHandlesEventsEvenWithoutWaiting) {
     bool lauf = true;
     int delivered = 0;
     // Events queued before each step's wait ends are handled in that step.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         t.at(0, [&] { ++delivered; });
+    }
     game::rutsch(t, card, {15, 0}, 15, [&] { return lauf; });
     EXPECT_EQ(delivered, 3);
 }
@@ -83,10 +84,11 @@ TEST(Rutsch, AbortOrQuitFinishesAtOnceOnTheTarget) {
         FakeTable t(1.0f);
         bool lauf = true;
         t.at(50, [&] { // during the fourth step's wait
-            if (quit)
+            if (quit) {
                 t.quitting = true;
-            else
+            } else {
                 lauf = false;
+            }
         });
         game::rutsch(t, card, {300, 150}, 15, [&] { return lauf; });
         EXPECT_EQ(t.left(card), 300);
@@ -110,8 +112,9 @@ TEST(Rutsch, NotRunningMovesNothingAndAbandonedStopsWhereItIs) {
 TEST(Pause, WaitsTheWholeTimeHandlingEvents) {
     FakeTable t(1.0f);
     std::vector<std::uint64_t> at;
-    for (const std::uint64_t when : {10u, 249u, 250u, 400u})
+    for (const std::uint64_t when : {10u, 249u, 250u, 400u}) {
         t.at(when, [&] { at.push_back(t.now()); });
+    }
     game::pause(t, 250);
     EXPECT_EQ(t.now(), 250u);
     EXPECT_EQ(at, (std::vector<std::uint64_t>{10, 249, 250}));

@@ -18,10 +18,12 @@ game::Spiel::Zufall dealing(const std::map<int, int>& identityAt) {
     }
     int next = 0;
     for (int& w : want) {
-        if (w >= 0)
+        if (w >= 0) {
             continue;
-        while (used[static_cast<std::size_t>(next)])
+        }
+        while (used[static_cast<std::size_t>(next)]) {
             ++next;
+        }
         w = next;
         used[static_cast<std::size_t>(next)] = true;
     }
@@ -58,13 +60,17 @@ bool lies(const Table& tb, int pos) {
 
 std::vector<Element> freeCards(const Table& tb) {
     std::vector<Element> free;
-    for (int pos = 0; pos < game::pyramidCards; ++pos)
-        if (lies(tb, pos) && tb.g.kart(tb.t.tag(tb.at(pos))).gsp == 0)
+    for (int pos = 0; pos < game::pyramidCards; ++pos) {
+        if (lies(tb, pos) && tb.g.kart(tb.t.tag(tb.at(pos))).gsp == 0) {
             free.push_back(tb.at(pos));
-    if (!tb.g.aoil().empty())
+        }
+    }
+    if (!tb.g.aoil().empty()) {
         free.push_back(tb.g.aoil().back());
-    if (!tb.g.aoir().empty())
+    }
+    if (!tb.g.aoir().empty()) {
         free.push_back(tb.g.aoir().back());
+    }
     return free;
 }
 
@@ -73,8 +79,9 @@ std::vector<Element> freeCards(const Table& tb) {
 bool playToEnd(Table& tb, const std::function<void()>& afterMove) {
     auto h = [&](Element e) { return tb.g.kart(tb.t.tag(e)).h; };
     for (int moves = 0; tb.g.lauf() && moves < 5000; ++moves) {
-        if (tb.g.da() != 0)
+        if (tb.g.da() != 0) {
             tb.t.click({1, tb.t.height() - 1}); // the empty table ends a selection
+        }
         const auto free = freeCards(tb);
         // Free cards come pyramid first, so the first pair found clears the
         // pyramid where it can.
@@ -85,11 +92,12 @@ bool playToEnd(Table& tb, const std::function<void()>& afterMove) {
                 king = free[i];
                 break;
             }
-            for (std::size_t j = i + 1; j < free.size(); ++j)
+            for (std::size_t j = i + 1; j < free.size(); ++j) {
                 if (h(free[i]) + h(free[j]) == 13) {
                     pair = std::pair{free[i], free[j]};
                     break;
                 }
+            }
         }
         if (king) {
             tb.t.clickElement(*king);
@@ -103,8 +111,9 @@ bool playToEnd(Table& tb, const std::function<void()>& afterMove) {
         } else {
             break;
         }
-        if (afterMove)
+        if (afterMove) {
             afterMove();
+        }
     }
     return tb.g.rest() == 0;
 }

@@ -1,6 +1,7 @@
 // The generator as the build runs it: a second run into an empty folder
 // writes exactly the files the build compiled in, byte for byte.
 #include "resources/catalogue.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,10 +22,7 @@ QStringList filesUnder(const QString& root) {
     return files;
 }
 
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::fileBytes;
 
 TEST(Generator, ReproducesTheBuiltFilesExactly) {
     QTemporaryDir out;
@@ -53,7 +51,7 @@ TEST(Generator, ReproducesTheBuiltFilesExactly) {
                           res::soundTable.size() + res::iconSizes.size() + 1 + 3;
     EXPECT_EQ(static_cast<std::size_t>(files.size()), expected);
     for (const QString& file : files) {
-        EXPECT_EQ(contentOf(out.filePath(file)), contentOf(built + QLatin1Char('/') + file))
+        EXPECT_EQ(fileBytes(out.filePath(file)), fileBytes(built + QLatin1Char('/') + file))
             << file.toStdString();
     }
 }

@@ -2,7 +2,8 @@
 // and releasing, with the file in a temporary folder.
 #include "platform/profile.h"
 #include "scores/UnitBL.h"
-#include "tests/scores/case_name.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
 
 #include <QApplication>
 #include <QFile>
@@ -155,10 +156,7 @@ TEST_P(Entry, KeepsTheListSortedWithOlderEqualScoresAbove) {
     bl.BLFF = 0xFF9090;
     fill(c.before);
     build();
-    const QByteArray fileBefore = [&] {
-        QFile f(bl.BLPath);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray fileBefore = testing_support::fileBytes(bl.BLPath);
     const QStringList before = shown();
 
     bl.BLEintragen(u"Neu"_s, c.score);
@@ -180,8 +178,7 @@ TEST_P(Entry, KeepsTheListSortedWithOlderEqualScoresAbove) {
     reread.lesen();
     EXPECT_EQ(reread.BLPu, bl.BLPu) << c.what;
     if (c.place < 0) {
-        QFile f(bl.BLPath);
-        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), fileBefore) << c.what;
+        EXPECT_EQ(testing_support::fileBytes(bl.BLPath), fileBefore) << c.what;
     }
 }
 

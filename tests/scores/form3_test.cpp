@@ -5,7 +5,8 @@
 #include "platform/profile.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
-#include "tests/scores/case_name.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,10 +274,7 @@ TEST_F(Form3, AFailedWriteIsShownAndTheNextWriteCatchesUp) {
     end("Alt", 0);
     close();
     // The file turns into a folder: reads give defaults, writes fail.
-    const QByteArray saved = [&] {
-        QFile f(bl.BLPath);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray saved = testing_support::fileBytes(bl.BLPath);
     ASSERT_TRUE(QFile::remove(bl.BLPath));
     ASSERT_TRUE(QDir(dir.path()).mkdir("BL13~.ini"));
     pu = 700;

@@ -5,8 +5,8 @@
 #include "platform/userfiles.h"
 #include "scores/UnitBL.h"
 #include "scores/settings_place.h"
-#include "tests/scores/case_name.h"
-#include "tests/scores/child_process.h"
+#include "tests/support/case_name.h"
+#include "tests/support/child_process.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
 // The settings and the list in the settings file, without the display.
 #include "platform/profile.h"
 #include "scores/UnitBL.h"
-#include "tests/scores/child_process.h"
+#include "tests/support/child_process.h"
 
-#include "tests/scores/case_name.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
@@ -16,10 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::fileBytes;
 
 class Settings : public testing::Test {
 protected:

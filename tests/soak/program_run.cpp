@@ -1,6 +1,7 @@
 #include "tests/soak/program_run.h"
 
 #include "tests/soak/reports.h"
+#include "tests/support/files.h"
 
 #include "app/program.h"
 #include "platform/soundplayer.h"
@@ -24,14 +25,11 @@ qint64 now() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::fileBytes;
 
 // VmRSS of a process in kB; 0 when it is gone.
 qint64 residentKb(qint64 pid) {
-    const QByteArray status = readAll(QStringLiteral("/proc/%1/status").arg(pid));
+    const QByteArray status = fileBytes(QStringLiteral("/proc/%1/status").arg(pid));
     for (const QByteArray& line : status.split('\n')) {
         if (line.startsWith("VmRSS:")) {
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
@@ -143,7 +141,7 @@ bool ProgramRun::running() {
 }
 
 QByteArray ProgramRun::errorOutput() const {
-    return readAll(log_);
+    return fileBytes(log_);
 }
 
 void ProgramRun::keepTraces(const QString& folder) const {
@@ -156,7 +154,7 @@ void ProgramRun::keepTraces(const QString& folder) const {
 }
 
 QString ProgramRun::ended(QProcess& process, const QString& what, const QString& logPath) const {
-    const QString report = findReport(readAll(logPath));
+    const QString report = findReport(fileBytes(logPath));
     if (!report.isEmpty()) {
         return what + QStringLiteral(": ") + report;
     }

@@ -3,7 +3,7 @@
 // program copied into a folder of its own) and one run of the program on it.
 
 #include "tests/e2e/harness.h"
-#include "tests/sound/pulseserver.h"
+#include "tests/support/pulseserver.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

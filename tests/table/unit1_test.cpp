@@ -15,6 +15,8 @@
 #include "table/sound.h"
 #include "tests/game/spiel_test_access.h"
 #include "tests/support/eventually.h"
+#include "tests/support/files.h"
+#include "tests/support/wavefiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,30 +47,7 @@ const QStringList soundNames = {u"anf"_qs,  u"arrow"_qs, u"bite"_qs,   u"click"_
                                 u"los2"_qs, u"ut"_qs,    u"zsch"_qs};
 
 QByteArray tinyWave(int frames) {
-    QByteArray pcm(frames * 2, '\0');
-    QByteArray riff;
-    auto u32 = [&riff](quint32 v) {
-        for (int i = 0; i < 4; ++i) {
-            riff.append(char((v >> (8 * i)) & 0xFF));
-        }
-    };
-    auto u16 = [&riff](quint16 v) {
-        riff.append(char(v & 0xFF));
-        riff.append(char(v >> 8));
-    };
-    riff += "RIFF";
-    u32(36 + quint32(pcm.size()));
-    riff += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    riff += "data";
-    u32(quint32(pcm.size()));
-    return riff + pcm;
+    return testwave::wave(8000, 1, 16, QByteArray(frames * 2, '\0'));
 }
 
 struct Played {
@@ -118,8 +97,7 @@ protected:
         f.write(text);
     }
     QByteArray settings() const {
-        QFile f(dir.filePath(u"BL13~.ini"_qs));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return testing_support::fileBytes(dir.filePath(u"BL13~.ini"_qs));
     }
     // Shown, its first frame drawn and the start sound over, which comes
     // after it.

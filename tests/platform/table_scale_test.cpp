@@ -3,7 +3,7 @@
 // device and text, on real widgets under the offscreen platform (d = 1).
 #include "platform/elements.h"
 #include "platform/tablescale.h"
-#include "tests/elements/test_window.h"
+#include "tests/support/test_window.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

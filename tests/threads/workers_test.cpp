@@ -1,6 +1,6 @@
 // Work on the worker threads: every item done once, also when no worker is
 // free, and a background job's result available to whoever waits for it.
-#include "platform/workers.h"
+#include "threads/workers.h"
 
 #include <QThread>
 
@@ -19,8 +19,8 @@
 
 namespace {
 
-using plat::Background;
-using plat::parallelFor;
+using threads::Background;
+using threads::parallelFor;
 
 TEST(ParallelFor, DoesEveryItemOnceSpreadOverThreads) {
     for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(53)}) {
@@ -36,7 +36,7 @@ TEST(ParallelFor, DoesEveryItemOnceSpreadOverThreads) {
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(calls[i].load(), 1) << "item " << i << " of " << count;
         }
-        if (count == 53 && plat::Workers::shared().maxThreadCount() > 1) {
+        if (count == 53 && threads::Workers::shared().maxThreadCount() > 1) {
             EXPECT_GT(threads.size(), 1u) << "all items ran on one thread";
         }
     }
@@ -45,7 +45,7 @@ TEST(ParallelFor, DoesEveryItemOnceSpreadOverThreads) {
 // Every worker held by outer jobs that each spread work of their own: the
 // inner work must still finish, done by the threads that wait for it.
 TEST(ParallelFor, FinishesWhenEveryWorkerIsBusyWaiting) {
-    const int workers = plat::Workers::shared().maxThreadCount();
+    const int workers = threads::Workers::shared().maxThreadCount();
     std::atomic<int> inner = 0;
     parallelFor(std::size_t(workers) * 2,
                 [&](std::size_t) { parallelFor(8, [&](std::size_t) { ++inner; }); });
@@ -61,12 +61,12 @@ TEST(Background, GivesTheJobsResultAndRunsItOnlyOnce) {
     const Background<int> copy = job;
     EXPECT_EQ(job.get(), 42);
     EXPECT_EQ(copy.get(), 42);
-    plat::Workers::shared().end();
+    threads::Workers::shared().end();
     EXPECT_EQ(runs.load(), 1);
 }
 
 TEST(Background, RunsOnTheWaitingThreadWhenNoWorkerIsFree) {
-    plat::Workers& global = plat::Workers::shared();
+    threads::Workers& global = threads::Workers::shared();
     // Hold every worker until the job's result is in.
     std::atomic<bool> release = false;
     const int workers = global.maxThreadCount();
@@ -104,7 +104,7 @@ void countThreadEnd(std::atomic<int>& ended) {
 TEST(Workers, EndJoinsEveryWorkerAndLaterJobsStartNewOnes) {
     static std::atomic<int> ended = 0;
     ended = 0;
-    plat::Workers workers;
+    threads::Workers workers;
     for (int round = 1; round <= 2; ++round) {
         std::atomic<int> ran = 0;
         std::atomic<int> held = 0;
@@ -129,7 +129,7 @@ TEST(Workers, EndJoinsEveryWorkerAndLaterJobsStartNewOnes) {
 TEST(Workers, AnIdleWorkerEndsAndAnotherTakesTheNextJob) {
     static std::atomic<int> ended = 0;
     ended = 0;
-    plat::Workers workers;
+    threads::Workers workers;
     workers.setIdleLimit(std::chrono::milliseconds(20));
     std::atomic<int> ran = 0;
     for (int job = 1; job <= 2; ++job) {
@@ -151,8 +151,8 @@ TEST(Workers, AnIdleWorkerEndsAndAnotherTakesTheNextJob) {
 class AllWorkersHeld {
 public:
     AllWorkersHeld() {
-        for (int i = 0; i < plat::Workers::shared().maxThreadCount(); ++i) {
-            plat::Workers::shared().start([this] {
+        for (int i = 0; i < threads::Workers::shared().maxThreadCount(); ++i) {
+            threads::Workers::shared().start([this] {
                 while (!release_) {
                     QThread::msleep(1);
                 }
@@ -161,7 +161,7 @@ public:
     }
     ~AllWorkersHeld() {
         release_ = true;
-        plat::Workers::shared().end();
+        threads::Workers::shared().end();
     }
 
 private:
@@ -183,7 +183,7 @@ TEST(Background, PassesAnExceptionToTheWaiter) {
             throw std::runtime_error("no");
         });
         if (onWorker) {
-            plat::Workers::shared().end();
+            threads::Workers::shared().end();
             ASSERT_NE(ranOn.load(), nullptr);
         }
         EXPECT_THROW((void)job.get(), std::runtime_error);
@@ -224,7 +224,7 @@ TEST(Background, WaitEndsABegunJobsWaitAndDropsAJobNotBegun) {
     EXPECT_TRUE(finish.load());
     EXPECT_EQ(running.get(), 7);
     finisher.join();
-    plat::Workers::shared().end();
+    threads::Workers::shared().end();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // keeps what it played: sync, async, loop, replace, stop, and a device that is
 // missing, breaks or stalls.
 #include "platform/soundplayer.h"
-#include "tests/sound/fakeaudio.h"
-#include "tests/sound/wavefiles.h"
+#include "tests/support/fakeaudio.h"
+#include "tests/support/wavefiles.h"
 
 #include <QThread>
 

@@ -1,9 +1,10 @@
 #pragma once
 // Small WAVE files made on the spot, for tests that need sounds of a known
-// content and length.
+// content and length: the one writer of them.
+
+#include "tests/support/little_endian.h"
 
 #include <QByteArray>
-#include <QtEndian>
 
 #include <cmath>
 #include <cstdint>
@@ -11,15 +12,8 @@
 
 namespace testwave {
 
-inline void put16(QByteArray& out, quint16 v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-inline void put32(QByteArray& out, quint32 v) {
-    put16(out, quint16(v & 0xFFFF));
-    put16(out, quint16(v >> 16));
-}
+using testing_support::put16;
+using testing_support::put32;
 
 inline QByteArray chunk(const char* id, const QByteArray& body) {
     QByteArray out(id, 4);

@@ -2,6 +2,7 @@
 // library may use, and every way a file can be broken, from small files
 // built here.
 #include "platform/bmp.h"
+#include "tests/support/little_endian.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
@@ -14,14 +15,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<unsigned char>(v));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-}
-void put32(Bytes& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using testing_support::put16;
+using testing_support::put32;
 
 // The test picture: red rising to the right, green downwards, blue where
 // x + y is odd; paletted pictures use index (x + y) % colours instead.

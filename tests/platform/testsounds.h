@@ -2,7 +2,7 @@
 // The sounds the end-to-end tests play: the game's own when the resources
 // are linked in, otherwise stand-ins with the same names, rates and lengths.
 
-#include "tests/sound/wavefiles.h"
+#include "tests/support/wavefiles.h"
 
 #include <QString>
 #include <QStringView>

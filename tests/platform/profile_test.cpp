@@ -1,9 +1,10 @@
 // The profile-file functions: what a key reads as, what a write leaves in the
 // file byte for byte, the number forms, and failed or interrupted writes.
 #include "platform/profile.h"
-#include "tests/scores/child_process.h"
+#include "tests/support/child_process.h"
 
-#include "tests/scores/case_name.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,10 +24,7 @@ namespace {
 using plat::findValue;
 using plat::replaceValue;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::fileBytes;
 
 void putFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

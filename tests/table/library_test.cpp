@@ -1,7 +1,7 @@
 // Loading the card library and reading its pictures, with stand-in libraries
 // that fail in the ways a broken or foreign library can.
 #include "table/cardpictures.h"
-#include "tests/cards/fake_behaviour.h"
+#include "tests/table/fake_behaviour.h"
 
 #include <QDir>
 #include <dlfcn.h>

@@ -2,8 +2,9 @@
 // own file in a read-only install): it is rewritten in place, since it
 // cannot be replaced, and a kill in the middle still leaves every key whole.
 #include "platform/profile.h"
-#include "tests/scores/case_name.h"
-#include "tests/scores/child_process.h"
+#include "tests/support/case_name.h"
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::fileBytes;
 
 ino_t inodeOf(const QString& path) {
     struct stat info {};

@@ -1,7 +1,8 @@
 // A stand-in card library for the loader's failure cases. Its pictures are
 // tiny BMP files in whatever bit depth a test asks for; fake_behave picks the
 // behaviour per card code. Built once with holkarte and once without it.
-#include "tests/cards/fake_behaviour.h"
+#include "tests/support/little_endian.h"
+#include "tests/table/fake_behaviour.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +29,8 @@ struct Rgb {
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb blue{0, 0, 255};
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
+using testing_support::put16;
+using testing_support::put32;
 
 std::vector<uint8_t> bmp(int w, int h, int bits, Rgb (*pixel)(int, int, const void*),
                          const void* arg) {

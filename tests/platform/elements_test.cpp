@@ -2,8 +2,8 @@
 // pointer, on real widgets under the offscreen platform.
 #include "platform/elements.h"
 #include "platform/pump.h"
-#include "tests/elements/test_window.h"
 #include "tests/support/eventually.h"
+#include "tests/support/test_window.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>

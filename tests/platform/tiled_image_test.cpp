@@ -2,7 +2,7 @@
 // corner, painted from the tile alone for any region asked for.
 #include "platform/pictures.h"
 #include "platform/tiled_image.h"
-#include "tests/elements/test_window.h"
+#include "tests/support/test_window.h"
 
 #include <QPainter>
 #include <QRegion>

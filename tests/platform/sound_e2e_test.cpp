@@ -4,8 +4,8 @@
 // PipeWire's PulseAudio server (VORLO_ON_PIPEWIRE), which GNOME and KDE run.
 #include "platform/soundplayer.h"
 #include "table/sound.h"
-#include "tests/sound/pulseserver.h"
-#include "tests/sound/testsounds.h"
+#include "tests/platform/testsounds.h"
+#include "tests/support/pulseserver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // for a sound.
 #include "platform/soundplayer.h"
 #include "table/sound.h"
-#include "tests/sound/testsounds.h"
+#include "tests/platform/testsounds.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

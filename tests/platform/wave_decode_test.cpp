@@ -1,6 +1,6 @@
 // Reading RIFF WAVE files: what plays, and what is refused without harm.
 #include "platform/soundplayer.h"
-#include "tests/sound/wavefiles.h"
+#include "tests/support/wavefiles.h"
 
 #include <gtest/gtest.h>
 

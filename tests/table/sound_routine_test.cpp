@@ -1,8 +1,8 @@
 // sound(was, wie, trotzdem): the sound switch, forced play, stop, the modes,
 // names in any case, decoding once, and sounds that are missing or damaged.
 #include "table/sound.h"
-#include "tests/sound/fakeaudio.h"
-#include "tests/sound/wavefiles.h"
+#include "tests/support/fakeaudio.h"
+#include "tests/support/wavefiles.h"
 
 #include <gtest/gtest.h>
 
