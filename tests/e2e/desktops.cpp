@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include <grp.h>
 #include <signal.h>
 #include <unistd.h>
@@ -87,6 +89,27 @@ bool accepts(const QString& socket) {
 }
 
 } // namespace
+
+void requireInstalled(const QStringList& missing) {
+    if (missing.isEmpty()) {
+        return;
+    }
+    const std::string what = "not installed: " + missing.join(QLatin1Char(' ')).toStdString();
+    if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+        FAIL() << what;
+    }
+    GTEST_SKIP() << what;
+}
+
+QByteArray lineWithin(QProcess& process, std::chrono::milliseconds limit) {
+    pollUntil(
+        [&] {
+            process.waitForReadyRead(50);
+            return process.canReadLine() || process.state() == QProcess::NotRunning;
+        },
+        limit, 0ms);
+    return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
+}
 
 const DesktopCase* allDesktops() {
     return desktops;
@@ -417,6 +440,30 @@ void PlayersDesktop::click(QPoint at) const {
     x_->tool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
+QImage PlayersDesktop::shotWhen(const std::function<bool(const QImage&)>& cond,
+                                std::chrono::milliseconds limit) const {
+    QImage shot;
+    pollUntil(
+        [&] {
+            shot = screenshot();
+            return !shot.isNull() && cond(shot);
+        },
+        limit, 100ms);
+    return shot;
+}
+
+QImage PlayersDesktop::clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) const {
+    QImage shot;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        click(at);
+        shot = shotWhen(cond, 5s);
+        if (!shot.isNull() && cond(shot)) {
+            break;
+        }
+    }
+    return shot;
+}
+
 QString PlayersDesktop::logTail() const {
     QFile f(dir_.filePath(QStringLiteral("session.log")));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -587,13 +634,7 @@ TokenClient::~TokenClient() {
 }
 
 QByteArray TokenClient::line(std::chrono::milliseconds limit) {
-    pollUntil(
-        [&] {
-            process_.waitForReadyRead(50);
-            return process_.canReadLine() || process_.state() == QProcess::NotRunning;
-        },
-        limit, 0ms);
-    return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
+    return lineWithin(process_, limit);
 }
 
 QByteArray TokenClient::tokenFor(const std::function<void()>& click) {

@@ -37,6 +37,14 @@ constexpr int desktopCount = 5;
 
 // The programs a desktop needs that are not installed; empty when all are.
 QStringList missingPrograms(DesktopKind kind);
+// For a test's SetUp: with any program missing, the test fails under
+// CI=true (where scripts/install-deps.sh installs every one) and is skipped
+// elsewhere, naming what is missing.
+void requireInstalled(const QStringList& missing);
+
+// The next line a process prints within the limit, without its line end;
+// empty when none comes.
+QByteArray lineWithin(QProcess& process, std::chrono::milliseconds limit);
 
 // A window as the compositor itself sees it: kwin on Wayland answers a
 // script of ours, sway its tree.
@@ -100,6 +108,13 @@ public:
     // it go: a nested compositor may lose a click whose press and release
     // come together.
     void click(QPoint at) const;
+    // A screenshot once cond holds on it, or the last one taken.
+    QImage shotWhen(const std::function<bool(const QImage&)>& cond,
+                    std::chrono::milliseconds limit) const;
+    // Clicks until the click shows (cond holds on a screenshot) or three
+    // clicks have gone by: a compositor nested in an X server now and then
+    // drops a press that comes with the pointer's arrival. The last shot.
+    QImage clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) const;
     // The end of the compositor's log, for a failure message.
     QString logTail() const;
 

@@ -100,15 +100,9 @@ std::optional<QRect> findList(const QImage& shot) {
 class OnPlayersDesktops : public testing::TestWithParam<DesktopCase> {
 protected:
     void SetUp() override {
-        const QStringList missing = missingPrograms(GetParam().kind);
-        if (!missing.isEmpty()) {
-            const std::string what =
-                "not installed: " + missing.join(QLatin1Char(' ')).toStdString();
-            // On CI every desktop is installed (scripts/install-deps.sh).
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) {
-                FAIL() << what;
-            }
-            GTEST_SKIP() << what;
+        requireInstalled(missingPrograms(GetParam().kind));
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
         desktop = std::make_unique<PlayersDesktop>(GetParam().kind, 1920, 1080);
         ASSERT_TRUE(desktop->ready()) << desktop->why().toStdString() << "\n"
@@ -154,32 +148,6 @@ protected:
     }
     QRect onScreen(const game::Rect& r) const { return q(r).translated(table.topLeft()); }
     QPoint onScreen(game::Point p) const { return table.topLeft() + QPoint(p.x, p.y); }
-    // A screenshot once cond holds on it, or the last one taken.
-    QImage shotWhen(const std::function<bool(const QImage&)>& cond,
-                    std::chrono::milliseconds limit) {
-        QImage shot;
-        pollUntil(
-            [&] {
-                shot = desktop->screenshot();
-                return !shot.isNull() && cond(shot);
-            },
-            limit, 100ms);
-        return shot;
-    }
-    // Clicks until the click shows (cond holds on a screenshot) or three
-    // clicks have gone by: a compositor nested in an X server now and then
-    // drops a press that comes with the pointer's arrival. The last shot.
-    QImage clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) {
-        QImage shot;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            desktop->click(at);
-            shot = shotWhen(cond, 5s);
-            if (!shot.isNull() && cond(shot)) {
-                break;
-            }
-        }
-        return shot;
-    }
     double startShare(const QImage& shot, const QString& words, game::Colour colour) const {
         return faceShare(shot, onScreen(layout.start).topLeft(), startButtonFace(words, colour));
     }
@@ -188,8 +156,8 @@ protected:
         const QImage notice = res::bitmap(u"hinweis").copy(0, 0, 335, 140);
         const QPoint at(table.x() + (table.width() - 335) / 2,
                         table.y() + (table.height() - 200) / 2);
-        const QImage shot =
-            shotWhen([&](const QImage& s) { return faceShare(s, at, notice) > 0.97; }, 20s);
+        const QImage shot = desktop->shotWhen(
+            [&](const QImage& s) { return faceShare(s, at, notice) > 0.97; }, 20s);
         save(shot, shotName(QStringLiteral("notice")));
         ASSERT_GT(faceShare(shot, at, notice), 0.97) << "the notice is not centred in the table";
 
@@ -202,7 +170,7 @@ protected:
             2s))
             << "the table took a click beside the notice";
 
-        clickUntil(at + QPoint(112 + 56, 144 + 20), [&](const QImage&) {
+        desktop->clickUntil(at + QPoint(112 + 56, 144 + 20), [&](const QImage&) {
             return process->state() == QProcess::NotRunning || process->waitForFinished(100);
         });
         ASSERT_TRUE(process->state() == QProcess::NotRunning || process->waitForFinished(10000))
@@ -235,7 +203,7 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
     } else {
         EXPECT_EQ(table.top(), desktop->area().top()) << "the table does not start at the top";
     }
-    EXPECT_GT(startShare(shotWhen(
+    EXPECT_GT(startShare(desktop->shotWhen(
                              [&](const QImage& s) {
                                  return startShare(s, QStringLiteral("Start"), 16751001) > 0.97;
                              },
@@ -246,7 +214,7 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
 
     // The deal, then a click on the empty waste place turns the stock's
     // top card onto it.
-    clickUntil(onScreen(layout.start).center(), [&](const QImage& s) {
+    desktop->clickUntil(onScreen(layout.start).center(), [&](const QImage& s) {
         return startShare(s, QStringLiteral("Start"), 16751001) < 0.5;
     });
     const QRect score = QRect(40, 140, 400, 60).translated(table.topLeft());
@@ -267,8 +235,8 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
         return n;
     };
     const int cardArea = waste.width() * waste.height();
-    const QImage turned =
-        clickUntil(waste.center(), [&](const QImage& s) { return changed(s) > cardArea * 9 / 10; });
+    const QImage turned = desktop->clickUntil(
+        waste.center(), [&](const QImage& s) { return changed(s) > cardArea * 9 / 10; });
     save(turned, shotName(QStringLiteral("turned")));
     EXPECT_GT(changed(turned), cardArea * 9 / 10) << "the click on the waste place turned no card";
 
@@ -285,9 +253,9 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
         desktop->click(onScreen(layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
         // A click while the last turn still slides is ignored: wait for this
         // one to show before the next.
-        last = shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
+        last = desktop->shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
         QImage sliding;
-        last = shotWhen(
+        last = desktop->shotWhen(
             [&](const QImage& s) {
                 const bool rests = s.copy(board) == sliding;
                 sliding = s.copy(board);
@@ -300,7 +268,7 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
 
     // The list stands centred over the table, whole and in front of it.
     std::optional<QRect> list;
-    const QImage shown = shotWhen(
+    const QImage shown = desktop->shotWhen(
         [&](const QImage& s) {
             list = findList(s);
             return list.has_value();
@@ -326,9 +294,10 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
     EXPECT_GT(countColour(shown, schliessen, qRgb(0xFE, 0xFF, 0xFF)), 30) << "no \"Schließen\"";
 
     // Its button closes it.
-    EXPECT_FALSE(findList(clickUntil(schliessen.center(),
+    EXPECT_FALSE(
+        findList(desktop->clickUntil(schliessen.center(),
                                      [](const QImage& s) { return !findList(s).has_value(); }))
-                     .has_value())
+            .has_value())
         << "the list stays";
 
     // The sound switch, then the end of the session: the switch is in the
@@ -336,7 +305,8 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
     const QRect lsp = onScreen(layout.lsp);
     const QImage silent = desktop->screenshot().copy(lsp);
     EXPECT_NE(
-        clickUntil(lsp.center(), [&](const QImage& s) { return s.copy(lsp) != silent; }).copy(lsp),
+        desktop->clickUntil(lsp.center(), [&](const QImage& s) { return s.copy(lsp) != silent; })
+            .copy(lsp),
         silent)
         << "the sound switch did not switch";
     ASSERT_EQ(::kill(pid_t(process->processId()), SIGTERM), 0);
@@ -415,7 +385,7 @@ TEST_P(ASecondStartOnWayland, BringsTheTableForwardWithTheLaunchersTokenAndOnlyW
     }
     TokenClient client(desktop->waylandSocket());
     ASSERT_EQ(client.line(20s), QByteArray("ready")) << "the token client did not show";
-    ASSERT_TRUE(covered(shotWhen([&](const QImage& s) { return covered(s); }, 10s)))
+    ASSERT_TRUE(covered(desktop->shotWhen([&](const QImage& s) { return covered(s); }, 10s)))
         << "the token client does not cover the table";
 
     if (sway) {
@@ -441,7 +411,7 @@ TEST_P(ASecondStartOnWayland, BringsTheTableForwardWithTheLaunchersTokenAndOnlyW
     const QByteArray token = tokenFromAClick(client);
     ASSERT_FALSE(token.isEmpty()) << "no token for the click";
     ASSERT_TRUE(secondStart(token)) << "the second start did not end well";
-    QImage shot = shotWhen([&](const QImage& s) { return tableShows(s); }, 10s);
+    QImage shot = desktop->shotWhen([&](const QImage& s) { return tableShows(s); }, 10s);
     save(shot, shotName(QStringLiteral("forward")));
     ASSERT_TRUE(tableShows(shot)) << "the table did not come forward";
     EXPECT_TRUE(
@@ -455,7 +425,7 @@ TEST_P(ASecondStartOnWayland, BringsTheTableForwardWithTheLaunchersTokenAndOnlyW
     // The blue button minimises the table (kwin says so, and the token
     // client shows behind it); a second start with a token brings it back,
     // on the whole output and drawn for it.
-    ASSERT_TRUE(covered(clickUntil(onScreen(layout.min).center(), [&](const QImage& s) {
+    ASSERT_TRUE(covered(desktop->clickUntil(onScreen(layout.min).center(), [&](const QImage& s) {
         return covered(s);
     }))) << "the minimise button did not take the table away";
     EXPECT_TRUE(
@@ -464,7 +434,7 @@ TEST_P(ASecondStartOnWayland, BringsTheTableForwardWithTheLaunchersTokenAndOnlyW
     const QByteArray again = tokenFromAClick(client);
     ASSERT_FALSE(again.isEmpty()) << "no token for the click";
     ASSERT_TRUE(secondStart(again)) << "the second start did not end well";
-    shot = shotWhen([&](const QImage& s) { return tableShows(s); }, 10s);
+    shot = desktop->shotWhen([&](const QImage& s) { return tableShows(s); }, 10s);
     save(shot, shotName(QStringLiteral("restored")));
     EXPECT_TRUE(tableShows(shot)) << "the table did not come back drawn for the whole output";
     EXPECT_TRUE(pollUntil(

@@ -9,6 +9,7 @@
 #include "table/cardpictures.h"
 #include "tests/e2e/button_faces.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/install_build.h"
 #include "tests/support/files.h"
 
 #include <QDateTime>
@@ -883,15 +884,7 @@ protected:
         prefix = root->filePath(QStringLiteral("prefix"));
         QFile::setPermissions(root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther);
-        QProcess cmake;
-        cmake.setProcessChannelMode(QProcess::MergedChannels);
-        cmake.start(QStringLiteral(VORLO_CMAKE),
-                    {QStringLiteral("--install"), QStringLiteral(VORLO_BUILD_DIR),
-                     QStringLiteral("--prefix"), prefix, QStringLiteral("--component"),
-                     QStringLiteral("vorlo")});
-        installed = cmake.waitForFinished(120000) && cmake.exitStatus() == QProcess::NormalExit &&
-                    cmake.exitCode() == 0;
-        log = cmake.readAll();
+        installed = installBuild(prefix, log);
     }
     // Write rights back, so that an ordinary user's run can remove it all.
     static void TearDownTestSuite() {

@@ -10,6 +10,7 @@
 #include "resources/resources.h"
 #include "tests/e2e/desktops.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/install_build.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -75,15 +76,7 @@ public:
     MenuLauncher& operator=(const MenuLauncher&) = delete;
 
     // The next line it prints within the limit, or empty.
-    QByteArray line(std::chrono::milliseconds limit) {
-        pollUntil(
-            [&] {
-                process_.waitForReadyRead(50);
-                return process_.canReadLine() || process_.state() == QProcess::NotRunning;
-            },
-            limit, 0ms);
-        return process_.canReadLine() ? process_.readLine().trimmed() : QByteArray();
-    }
+    QByteArray line(std::chrono::milliseconds limit) { return lineWithin(process_, limit); }
 
 private:
     QProcess process_;
@@ -102,15 +95,7 @@ protected:
     static void SetUpTestSuite() {
         root = std::make_unique<QTemporaryDir>();
         prefix = root->filePath(QStringLiteral("prefix"));
-        QProcess cmake;
-        cmake.setProcessChannelMode(QProcess::MergedChannels);
-        cmake.start(QStringLiteral(VORLO_CMAKE),
-                    {QStringLiteral("--install"), QStringLiteral(VORLO_BUILD_DIR),
-                     QStringLiteral("--prefix"), prefix, QStringLiteral("--component"),
-                     QStringLiteral("vorlo")});
-        installed = cmake.waitForFinished(120000) && cmake.exitStatus() == QProcess::NormalExit &&
-                    cmake.exitCode() == 0;
-        log = cmake.readAll();
+        installed = installBuild(prefix, log);
         QFile settings(QFileInfo(prefix + QStringLiteral("/bin/vorlo")).canonicalPath() +
                        QStringLiteral("/BL13~.ini"));
         installed = installed && settings.open(QIODevice::WriteOnly) &&
@@ -119,16 +104,9 @@ protected:
     static void TearDownTestSuite() { root.reset(); }
 
     void SetUp() override {
-        const QStringList missing =
-            missingPrograms(GetParam().kind) + missingLauncher(GetParam().kind);
-        if (!missing.isEmpty()) {
-            const std::string what =
-                "not installed: " + missing.join(QLatin1Char(' ')).toStdString();
-            // On CI every desktop and launcher is installed (scripts/install-deps.sh).
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) {
-                FAIL() << what;
-            }
-            GTEST_SKIP() << what;
+        requireInstalled(missingPrograms(GetParam().kind) + missingLauncher(GetParam().kind));
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
         ASSERT_TRUE(installed) << log.constData();
         ASSERT_TRUE(QFileInfo::exists(entry())) << "no menu entry installed";
@@ -201,17 +179,6 @@ protected:
         return !shot.isNull() &&
                countColour(shot, middle, magenta) > middle.width() * middle.height() * 99 / 100;
     }
-    QImage shotWhen(const std::function<bool(const QImage&)>& cond,
-                    std::chrono::milliseconds limit) const {
-        QImage shot;
-        pollUntil(
-            [&] {
-                shot = desktop->screenshot();
-                return !shot.isNull() && cond(shot);
-            },
-            limit, 100ms);
-        return shot;
-    }
 
     // The window in front, as the shell's launcher is when a player uses
     // it: the GTK launcher's fullscreen window, or under kwin on Wayland
@@ -244,7 +211,7 @@ protected:
                 10s, 0ms))
                 << "the launcher's window is not active";
         }
-        ASSERT_TRUE(covered(shotWhen([&](const QImage& s) { return covered(s); }, 10s)))
+        ASSERT_TRUE(covered(desktop->shotWhen([&](const QImage& s) { return covered(s); }, 10s)))
             << "the launcher's window does not cover the table";
     }
 
@@ -306,7 +273,7 @@ protected:
     }
     void expectTableInFront(const QByteArray& launched, const QString& what) {
         ASSERT_FALSE(launched.isEmpty()) << "the launcher did not start the entry";
-        const QImage shot = shotWhen([&](const QImage& s) { return tableShows(s); }, 15s);
+        const QImage shot = desktop->shotWhen([&](const QImage& s) { return tableShows(s); }, 15s);
         save(shot, shotName(what));
         EXPECT_TRUE(tableShows(shot)) << "the table stays behind (" << what.toStdString()
                                       << "); the launcher handed out " << launched.constData();
@@ -330,7 +297,7 @@ protected:
         bool away = false;
         for (int attempt = 0; attempt < 3 && !away; ++attempt) {
             desktop->click(min);
-            away = covered(shotWhen([&](const QImage& s) { return covered(s); }, 5s));
+            away = covered(desktop->shotWhen([&](const QImage& s) { return covered(s); }, 5s));
         }
         ASSERT_TRUE(away) << "the minimise button did not take the table away";
         if (!desktop->wayland()) {

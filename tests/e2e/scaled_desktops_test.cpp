@@ -60,17 +60,7 @@ bool faceWhite(QRgb c) {
 
 class AtOutputScales : public testing::TestWithParam<ScaledCase> {
 protected:
-    void SetUp() override {
-        const QStringList missing = missingPrograms(GetParam().kind);
-        if (!missing.isEmpty()) {
-            const std::string what =
-                "not installed: " + missing.join(QLatin1Char(' ')).toStdString();
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) {
-                FAIL() << what;
-            }
-            GTEST_SKIP() << what;
-        }
-    }
+    void SetUp() override { requireInstalled(missingPrograms(GetParam().kind)); }
     void TearDown() override {
         if (HasFailure() && desktop != nullptr) {
             save(desktop->screenshot(), shotName(QStringLiteral("failed")));
@@ -174,30 +164,6 @@ protected:
         }
         return true;
     }
-    QImage shotWhen(const std::function<bool(const QImage&)>& cond,
-                    std::chrono::milliseconds limit) const {
-        QImage shot;
-        pollUntil(
-            [&] {
-                shot = desktop->screenshot();
-                return !shot.isNull() && cond(shot);
-            },
-            limit, 100ms);
-        return shot;
-    }
-    // Clicks until the click shows, three times at most (a nested
-    // compositor now and then drops a press); the last shot.
-    QImage clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) const {
-        QImage shot;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            desktop->click(at);
-            shot = shotWhen(cond, 5s);
-            if (!shot.isNull() && cond(shot)) {
-                break;
-            }
-        }
-        return shot;
-    }
     // The high-score list over the middle of the table: its black panel,
     // and its rows in their blue.
     bool listShows(const QImage& shot) const {
@@ -234,7 +200,8 @@ TEST_P(AtOutputScales, TheTableFitsItsWindowAndAGameRunsToTheList) {
             }
             return n;
         };
-        const QImage idle = shotWhen([&](const QImage& s) { return differing(s) == 0; }, 20s);
+        const QImage idle =
+            desktop->shotWhen([&](const QImage& s) { return differing(s) == 0; }, 20s);
         save(idle, shotName(QStringLiteral("idle")));
         EXPECT_EQ(differing(idle), 0) << "pixels differ from the X11 table";
     }
@@ -242,10 +209,10 @@ TEST_P(AtOutputScales, TheTableFitsItsWindowAndAGameRunsToTheList) {
     // "Start" lies where the layout puts it: it deals, and the rules panel
     // makes way for the cards.
     const QRect rules = onScreen(layout.txt);
-    clickUntil(onScreen(layout.start).center(),
-               [&](const QImage& s) { return share(s, rules, tableColour) > 0.5; });
+    desktop->clickUntil(onScreen(layout.start).center(),
+                        [&](const QImage& s) { return share(s, rules, tableColour) > 0.5; });
     const QRect stock = cardAt(layout.stelle);
-    const QImage dealt = shotWhen(
+    const QImage dealt = desktop->shotWhen(
         [&](const QImage& s) {
             for (int slot = 0; slot < game::pyramidCards; ++slot) {
                 if (share(s, cardAt(layout.pyramid[size_t(slot)]), faceWhite) < 0.2) {
@@ -282,7 +249,7 @@ TEST_P(AtOutputScales, TheTableFitsItsWindowAndAGameRunsToTheList) {
         }
         return n > now.width() * now.height() / 20;
     };
-    const QImage after = clickUntil(card.center(), picked);
+    const QImage after = desktop->clickUntil(card.center(), picked);
     save(after, shotName(QStringLiteral("picked")));
     ASSERT_TRUE(picked(after)) << "the click on the card did not take";
 
@@ -292,9 +259,9 @@ TEST_P(AtOutputScales, TheTableFitsItsWindowAndAGameRunsToTheList) {
     for (int click = 0; click < 60 && !listed; ++click) {
         const QImage was = last.copy(board);
         desktop->click(onScreen(layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
-        last = shotWhen([&](const QImage& s) { return s.copy(board) != was; }, 1500ms);
+        last = desktop->shotWhen([&](const QImage& s) { return s.copy(board) != was; }, 1500ms);
         QImage sliding;
-        last = shotWhen(
+        last = desktop->shotWhen(
             [&](const QImage& s) {
                 const bool rests = s.copy(board) == sliding;
                 sliding = s.copy(board);
@@ -303,7 +270,7 @@ TEST_P(AtOutputScales, TheTableFitsItsWindowAndAGameRunsToTheList) {
             5s);
         listed = listShows(last);
     }
-    const QImage list = shotWhen([&](const QImage& s) { return listShows(s); }, 10s);
+    const QImage list = desktop->shotWhen([&](const QImage& s) { return listShows(s); }, 10s);
     save(list, shotName(QStringLiteral("list")));
     ASSERT_TRUE(listShows(list)) << "the game did not end with the list";
 
