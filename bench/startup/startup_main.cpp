@@ -17,13 +17,15 @@
 //
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
 //                 [--bus off|on] [--game FOLDER]... [--floor PROGRAM]
-//                 [--text-floor PROGRAM]
+//                 [--text-floor PROGRAM] [--raw FILE]
 //
 // FOLDER holds Vorlo, libvorlo_program.so, libSkalo.so and libvorlo_audio.so (by default the
 // folder of this program), so a build from another revision can be measured the same way.
 // Given more than once, the games take turns with the floor in the same runs, each printed
 // against it. With --bus on, floor and game find a session bus of their own running, as on a
 // desktop; by default none is named, and the first window Qt shows starts one (autolaunch).
+// With --raw, every start is also written to FILE, a line each, so that the runs of two games
+// can be compared pairwise, run by run.
 #include "bench/startup/xwatch.h"
 #include "tests/sound/pulseserver.h"
 
@@ -61,6 +63,7 @@ struct Options {
     std::vector<QString> gameFolders;
     QString floorProgram;
     QString textFloorProgram;
+    QString rawFile;
     bool bus = false;
 };
 
@@ -463,6 +466,28 @@ void print(QSize size, bool sound, const Summary& floor, const Summary& text, co
     std::fflush(stdout);
 }
 
+// One start, as a line of the raw file: where, what, which run, then mapped,
+// frame and memory.
+void writeRaw(QFile& raw, QSize size, bool sound, const QString& what, int run,
+              const std::optional<Sample>& s) {
+    if (!raw.isOpen()) {
+        return;
+    }
+    const auto value = [](std::optional<double> v) {
+        return v ? QByteArray::number(*v, 'f', 2) : QByteArray("-");
+    };
+    raw.write(QStringLiteral("%1x%2 %3 %4 %5 ")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(sound ? u"on"_qs : u"off"_qs, what)
+                  .arg(run)
+                  .toUtf8() +
+              (s ? value(s->mapped) + ' ' + value(s->frame) + ' ' + value(s->memory)
+                 : QByteArray("- - -")) +
+              '\n');
+    raw.flush();
+}
+
 std::optional<Options> parse(const QStringList& args) {
     Options o;
     const QString here = QCoreApplication::applicationDirPath();
@@ -496,6 +521,8 @@ std::optional<Options> parse(const QStringList& args) {
             o.floorProgram = value;
         } else if (key == u"--text-floor") {
             o.textFloorProgram = value;
+        } else if (key == u"--raw") {
+            o.rawFile = value;
         } else {
             return std::nullopt;
         }
@@ -517,7 +544,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "usage: vorlo_startup [--runs N] [--sizes WxH,...] [--sound off,on]"
                              " [--bus off|on] [--game FOLDER]... [--floor PROGRAM]"
-                             " [--text-floor PROGRAM]\n");
+                             " [--text-floor PROGRAM] [--raw FILE]\n");
         return 2;
     }
     std::optional<SessionBus> bus;
@@ -527,6 +554,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no session bus\n");
             return 1;
         }
+    }
+    QFile raw(options->rawFile);
+    if (!options->rawFile.isEmpty() && !raw.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(options->rawFile));
+        return 1;
     }
     std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians and"
                 " their interquartile range (iqr)%s\n",
@@ -562,16 +594,17 @@ int main(int argc, char** argv) {
             std::vector<std::vector<Sample>> game(games);
             // In turn, so a slow moment of the machine hits all alike.
             for (int i = 0; i < options->runs; ++i) {
-                if (auto s = bench.runFloor(options->floorProgram)) {
-                    floor.push_back(*s);
-                }
-                if (auto s = bench.runFloor(options->textFloorProgram)) {
-                    text.push_back(*s);
-                }
-                for (size_t g = 0; g < games; ++g) {
-                    if (auto s = bench.runGame(g)) {
-                        game[g].push_back(*s);
+                const auto take = [&](std::vector<Sample>& into, const QString& what,
+                                      const std::optional<Sample>& s) {
+                    writeRaw(raw, size, sound, what, i, s);
+                    if (s) {
+                        into.push_back(*s);
                     }
+                };
+                take(floor, u"floor"_qs, bench.runFloor(options->floorProgram));
+                take(text, u"text"_qs, bench.runFloor(options->textFloorProgram));
+                for (size_t g = 0; g < games; ++g) {
+                    take(game[g], options->gameFolders[g], bench.runGame(g));
                 }
             }
             const Summary floorRow = summary(floor);
