@@ -14,7 +14,6 @@
 #include "platform/tablescale.h"
 #include "platform/warmup.h"
 #include "platform/windowroles.h"
-#include "platform/workers.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -31,8 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -64,8 +61,7 @@ bool scaleOneLikely(float faktor) {
 // use. They still go in the reverse order of their creation, after the
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
-               scores::UnitBL& bl, table::SoundEffects& sounds, const game::TableParts& parts,
-               plat::Background<std::vector<QImage>> iconAhead) {
+               scores::UnitBL& bl, table::SoundEffects& sounds, const game::TableParts& parts) {
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -119,9 +115,8 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); },
                  [&Form1](const QByteArray& token) { Form1.restoreAndRaise(token); });
-    // Every window takes the icon as it is first shown; its pictures are not
-    // kept.
-    QApplication::setWindowIcon(res::programIcon(std::exchange(iconAhead, {}).get()));
+    // Every window takes the icon as it is first shown.
+    QApplication::setWindowIcon(res::programIcon());
     plat::showOnWorkArea(&Form1);
     const int result = app.exec();
     // Form3 and Form2, as far as they were made, then Form1.
@@ -229,11 +224,6 @@ int vorlo_program_main(int argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::nameWindowClassInstance("vorlo");
     plat::letIdleWorkersEnd();
-    if (scopeAhead) {
-        // This start holds the guard: the font configuration loads while the
-        // application object is made.
-        plat::loadFontConfigurationAhead();
-    }
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
@@ -242,12 +232,10 @@ int vorlo_program_main(int argc, char** argv) {
     const float faktor = bl.BLLesen();
     holdGuardForTheDisplayDrawnOn(guard, scopeAhead, bl, launch);
     bl.removeStaleTemporaries(); // the guard is held: no copy here writes the file now
-    // What the first frame needs and the window system does not: started
-    // now, it is ready by the time the window is built.
-    plat::FontsAhead fonts(table::TForm1::fontFamilies());
+    // What showing the window waits for and the window system does not:
+    // started now, it is ready by the time the window is shown.
     plat::connectSessionBusAhead();
     const game::TableParts parts = fitTableAndReadPictures(faktor);
-    plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
     plat::SoundPlayer player;
     if (bl.BLTon) {
@@ -257,7 +245,7 @@ int vorlo_program_main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-    const int result = firstStart(app, *guard, faktor, bl, sounds, parts, std::move(iconAhead));
+    const int result = firstStart(app, *guard, faktor, bl, sounds, parts);
     // Made before the application, the guard still goes before it.
     guard.reset();
     return result;

@@ -221,24 +221,12 @@ QImage programIconPicture(int size) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::vector<QImage> programIconPictures() {
-    std::vector<QImage> pictures;
-    for (const int size : iconSizes) {
-        pictures.push_back(programIconPicture(size));
-    }
-    return pictures;
-}
-
-QIcon programIcon(const std::vector<QImage>& pictures) {
+QIcon programIcon() {
     QIcon icon;
-    for (const QImage& picture : pictures) {
-        icon.addPixmap(QPixmap::fromImage(picture));
+    for (const int size : iconSizes) {
+        icon.addPixmap(QPixmap::fromImage(programIconPicture(size)));
     }
     return icon;
-}
-
-QIcon programIcon() {
-    return programIcon(programIconPictures());
 }
 
 QByteArray wave(QStringView name) {
