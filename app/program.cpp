@@ -198,8 +198,9 @@ game::TableParts fitTableAndReadPictures(float faktor) {
         table::TForm1::readPicturesAhead(1.0);
     }
     const game::TableParts parts = table::TForm1::measuredParts();
-    // Loaded once the fonts are in: its drawing on every worker would slow
-    // theirs, which the first frame waits for sooner.
+    // Loaded once the fonts are in (measuring the parts loads them): its
+    // drawing on all processors but one would slow their loading, which the
+    // first frame waits for sooner.
     table::CardLibrary::loadAhead(table::cardLibraryPath());
     fitTableToScreen(faktor, parts);
     if (plat::startScale() == 1.0) {
