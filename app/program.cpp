@@ -14,6 +14,7 @@
 #include "platform/tablescale.h"
 #include "platform/warmup.h"
 #include "platform/windowroles.h"
+#include "platform/workers.h"
 #include "resources/resources.h"
 #include "scores/Unit3.h"
 #include "scores/UnitBL.h"
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,7 +64,8 @@ bool scaleOneLikely(float faktor) {
 // use. They still go in the reverse order of their creation, after the
 // table that uses them is gone from the screen.
 int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor,
-               scores::UnitBL& bl, table::SoundEffects& sounds, const game::TableParts& parts) {
+               scores::UnitBL& bl, table::SoundEffects& sounds, const game::TableParts& parts,
+               plat::Background<std::vector<QImage>> iconAhead) {
     // Logging out, closing the terminal or Ctrl+C end the game as a close
     // asked by the window system does; the handlers are in place before any
     // window exists, and the table is there once the event loop runs them.
@@ -115,8 +119,9 @@ int firstStart(plat::Application& app, plat::SingleInstance& guard, float faktor
     Form1.setWindowTitle(MyCaption);
     guard.listen([&Form1] { return Form1.isMinimized(); },
                  [&Form1](const QByteArray& token) { Form1.restoreAndRaise(token); });
-    // Every window takes the icon as it is first shown.
-    QApplication::setWindowIcon(res::programIcon());
+    // Every window takes the icon as it is first shown; its pictures are not
+    // kept.
+    QApplication::setWindowIcon(res::programIcon(std::exchange(iconAhead, {}).get()));
     plat::showOnWorkArea(&Form1);
     const int result = app.exec();
     // Form3 and Form2, as far as they were made, then Form1.
@@ -197,6 +202,9 @@ game::TableParts fitTableAndReadPictures(float faktor) {
     if (guessedScaleOne) {
         table::TForm1::readPicturesAhead(1.0);
     }
+    // Qt loads the fonts as the parts are measured; it finds their
+    // configuration loaded, rather than loading it a second time meanwhile.
+    plat::waitForFontConfiguration();
     const game::TableParts parts = table::TForm1::measuredParts();
     // Loaded once the fonts are in (measuring the parts loads them): its
     // drawing on all processors but one would slow their loading, which the
@@ -225,6 +233,11 @@ int vorlo_program_main(int argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     plat::nameWindowClassInstance("vorlo");
     plat::letIdleWorkersEnd();
+    if (scopeAhead) {
+        // This start holds the guard: the font configuration loads while the
+        // application object is made.
+        plat::loadFontConfigurationAhead();
+    }
     plat::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     plat::nameApplication(QStringLiteral("Vorlo"), QStringLiteral("vorlo"));
@@ -237,6 +250,7 @@ int vorlo_program_main(int argc, char** argv) {
     // started now, it is ready by the time the window is shown.
     plat::connectSessionBusAhead();
     const game::TableParts parts = fitTableAndReadPictures(faktor);
+    plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);
 
     plat::SoundPlayer player;
     if (bl.BLTon) {
@@ -246,7 +260,7 @@ int vorlo_program_main(int argc, char** argv) {
     }
     table::SoundEffects sounds(
         player, [&bl] { return bl.BLTon; }, [](QStringView n) { return res::wave(n); });
-    const int result = firstStart(app, *guard, faktor, bl, sounds, parts);
+    const int result = firstStart(app, *guard, faktor, bl, sounds, parts, std::move(iconAhead));
     // Made before the application, the guard still goes before it.
     guard.reset();
     return result;

@@ -3,13 +3,46 @@
 #include <QDBusConnection>
 #include <QThreadPool>
 
+#include <mutex>
+
 #include <sys/stat.h>
+
+#if defined(VORLO_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace plat {
+
+namespace {
+
+std::mutex configurationMutex;
+Background<bool> configuration; // loading the font configuration, if started
+
+} // namespace
+
+void loadFontConfigurationAhead() {
+#if defined(VORLO_FONTCONFIG)
+    const std::lock_guard lock(configurationMutex);
+    if (!configuration.valid()) {
+        configuration = Background<bool>([] { return FcInit() == FcTrue; });
+    }
+#endif
+}
+
+void waitForFontConfiguration() {
+    Background<bool> loading;
+    {
+        const std::lock_guard lock(configurationMutex);
+        loading = configuration;
+    }
+    if (loading.valid()) {
+        (void)loading.get();
+    }
+}
 
 namespace {
 

@@ -1,12 +1,22 @@
 #pragma once
 // Start-up work that the window needs but that does not need the window,
-// started early on a worker thread so that it overlaps the program's own
+// started early on worker threads so that it overlaps the program's own
 // start-up instead of waiting for its turn on the GUI thread, and what the
 // start-up leaves behind handed back.
 
 #include "platform/workers.h"
 
 namespace plat {
+
+// Loads the system's font configuration (fontconfig's, parsing its files
+// takes most of filling Qt's font database where fonts are few) on a worker
+// thread. It needs no application object, so it loads while that is made.
+// Where fontconfig is not Qt's font source it does nothing.
+void loadFontConfigurationAhead();
+// Waits for that, should it still run: called before the first text is
+// measured, as Qt loading the configuration meanwhile would load all of it a
+// second time.
+void waitForFontConfiguration();
 
 // Connects to the session bus on a worker thread, where one runs. Qt's
 // accessibility bridge connects there as the first window is shown, and the

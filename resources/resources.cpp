@@ -221,12 +221,24 @@ QImage programIconPicture(int size) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QIcon programIcon() {
-    QIcon icon;
+std::vector<QImage> programIconPictures() {
+    std::vector<QImage> pictures;
     for (const int size : iconSizes) {
-        icon.addPixmap(QPixmap::fromImage(programIconPicture(size)));
+        pictures.push_back(programIconPicture(size));
+    }
+    return pictures;
+}
+
+QIcon programIcon(const std::vector<QImage>& pictures) {
+    QIcon icon;
+    for (const QImage& picture : pictures) {
+        icon.addPixmap(QPixmap::fromImage(picture));
     }
     return icon;
+}
+
+QIcon programIcon() {
+    return programIcon(programIconPictures());
 }
 
 QByteArray wave(QStringView name) {

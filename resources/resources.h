@@ -19,6 +19,7 @@
 #include <QStringView>
 
 #include <initializer_list>
+#include <vector>
 
 namespace res {
 
@@ -60,6 +61,10 @@ QByteArray wave(QStringView name);
 // The program's icon in every size of iconSizes, for the windows and the
 // taskbar; it needs the application object and the GUI thread.
 QIcon programIcon();
+// The same made of its pictures, read before (programIconPictures, on any
+// thread).
+QIcon programIcon(const std::vector<QImage>& pictures);
+std::vector<QImage> programIconPictures();
 // One size of it with alpha (QImage::Format_ARGB32_Premultiplied); a null
 // image for a size that is not drawn.
 QImage programIconPicture(int size);

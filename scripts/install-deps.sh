@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang clang-format pkg-config
-    qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-multimedia-dev libgl-dev libxkbcommon-dev
+    qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-multimedia-dev libgl-dev libxkbcommon-dev libfontconfig-dev
     fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev
     xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
