@@ -181,9 +181,13 @@ game::TableParts fitTableAndReadPictures(float faktor) {
     if (guessedScaleOne) {
         table::TForm1::readPicturesAhead(1.0);
     }
+    // Qt loads the fonts as the parts are measured; it finds their
+    // configuration loaded, rather than loading it a second time meanwhile.
+    plat::waitForFontConfiguration();
     const game::TableParts parts = table::TForm1::measuredParts();
-    // Loaded once the fonts are in: its drawing on every worker would slow
-    // theirs, which the first frame waits for sooner.
+    // Loaded once the fonts are in (measuring the parts loads them): its
+    // drawing on all processors but one would slow their loading, which the
+    // first frame waits for sooner.
     table::CardLibrary::loadAhead(table::cardLibraryPath());
     fitTableToScreen(faktor, parts);
     if (plat::startScale() == 1.0) {
@@ -221,9 +225,8 @@ int vorlo_program_main(int argc, char** argv) {
     const float faktor = bl.BLLesen();
     holdGuardForTheDisplayDrawnOn(guard, scopeAhead, launch);
     bl.removeStaleTemporaries(); // the guard is held: no copy here writes the file now
-    // What the first frame needs and the window system does not: started
-    // now, it is ready by the time the window is built.
-    plat::FontsAhead fonts(table::TForm1::fontFamilies());
+    // What showing the window waits for and the window system does not:
+    // started now, it is ready by the time the window is shown.
     plat::connectSessionBusAhead();
     const game::TableParts parts = fitTableAndReadPictures(faktor);
     plat::Background<std::vector<QImage>> iconAhead(res::programIconPictures);

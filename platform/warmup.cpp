@@ -1,12 +1,8 @@
 #include "platform/warmup.h"
 
 #include <QDBusConnection>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QThreadPool>
 
-#include <chrono>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -26,17 +22,6 @@ namespace {
 std::mutex configurationMutex;
 Background<bool> configuration; // loading the font configuration, if started
 
-void waitForFontConfiguration() {
-    Background<bool> loading;
-    {
-        const std::lock_guard lock(configurationMutex);
-        loading = configuration;
-    }
-    if (loading.valid()) {
-        (void)loading.get();
-    }
-}
-
 } // namespace
 
 void loadFontConfigurationAhead() {
@@ -48,18 +33,15 @@ void loadFontConfigurationAhead() {
 #endif
 }
 
-FontsAhead::FontsAhead(const QStringList& families)
-    : fonts_([families] {
-        waitForFontConfiguration();
-        (void)QFontDatabase::families();
-        for (const QString& family : families) {
-            (void)QFontInfo(QFont(family)).family();
-        }
-        return true;
-    }) {}
-
-FontsAhead::~FontsAhead() {
-    fonts_.wait();
+void waitForFontConfiguration() {
+    Background<bool> loading;
+    {
+        const std::lock_guard lock(configurationMutex);
+        loading = configuration;
+    }
+    if (loading.valid()) {
+        (void)loading.get();
+    }
 }
 
 namespace {
@@ -83,7 +65,8 @@ bool sessionBusRuns() {
 
 void connectSessionBusAhead() {
     if (sessionBusRuns()) {
-        Workers::shared().start([] { (void)QDBusConnection::sessionBus(); });
+        // Not waited for: the connection is Qt's to keep.
+        (void)Background<bool>([] { return QDBusConnection::sessionBus().isConnected(); });
     }
 }
 
@@ -92,7 +75,6 @@ void letIdleWorkersEnd() {
     mallopt(M_ARENA_MAX, allocatorArenas);
     mallopt(M_TRIM_THRESHOLD, allocatorTrimBytes);
 #endif
-    Workers::shared().setIdleLimit(std::chrono::milliseconds(workerIdleLimit));
     QThreadPool::globalInstance()->setExpiryTimeout(workerIdleLimit);
 }
 

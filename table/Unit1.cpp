@@ -272,10 +272,6 @@ void TForm1::readPicturesAhead(double s) {
                     u"min", u"lsph", u"lspu", u"lspo", u"sym", u"pfeil", u"pfeil2"});
 }
 
-QStringList TForm1::fontFamilies() {
-    return {QStringLiteral("Arial"), QStringLiteral("Tahoma")};
-}
-
 void TForm1::createStoredForm() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Form1"));

@@ -69,8 +69,6 @@ public:
     // them ready. At any other s than 1 the pictures are drawn for their
     // device size instead, and none is read.
     static void readPicturesAhead(double s);
-    // The font families the window writes in.
-    static QStringList fontFamilies();
     ~TForm1() override; // FormDestroy
 
     // The notice dialog, or a maker that builds it on first use: most runs

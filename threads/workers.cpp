@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <thread>
+#include <utility>
 
 #include <sched.h>
 
@@ -59,11 +60,6 @@ Workers::~Workers() {
     end();
 }
 
-void Workers::setIdleLimit(std::chrono::milliseconds limit) {
-    const std::lock_guard lock(mutex_);
-    idleLimit_ = limit;
-}
-
 void Workers::start(std::function<void()> job) {
     if (QCoreApplication::closingDown()) {
         job();
@@ -72,16 +68,31 @@ void Workers::start(std::function<void()> job) {
     std::vector<std::thread> ended;
     {
         const std::lock_guard lock(mutex_);
-        ended = takeEnded();
-        queue_.push_back(std::move(job));
-        if (static_cast<int>(queue_.size()) > idle_ &&
-            static_cast<int>(running_.size()) < maxThreads_) {
-            running_.emplace_back([this] { work(); });
-        } else {
-            jobQueued_.notify_one();
-        }
+        // Ended workers are joined by whoever next starts a job or ends them all.
+        ended = std::exchange(ended_, {});
+        running_.emplace_back([this, job = std::move(job)]() mutable {
+            onWorker = true;
+            job();
+            job = nullptr; // what it holds goes before end() returns
+            finished();
+        });
     }
     joinAll(ended);
+}
+
+// The worker hands its own handle to whoever joins next. Its handle is in
+// running_ by then: start() holds the lock until it is.
+void Workers::finished() {
+    const std::lock_guard lock(mutex_);
+    const auto self = std::find_if(running_.begin(), running_.end(), [](const std::thread& t) {
+        return t.get_id() == std::this_thread::get_id();
+    });
+    assert(self != running_.end());
+    ended_.push_back(std::move(*self));
+    running_.erase(self);
+    if (running_.empty()) {
+        allFinished_.notify_all();
+    }
 }
 
 void Workers::end() {
@@ -89,61 +100,10 @@ void Workers::end() {
     std::vector<std::thread> threads;
     {
         std::unique_lock lock(mutex_);
-        allIdle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
-        ending_ = true;
-        jobQueued_.notify_all();
-        threads = std::move(running_);
-        running_.clear();
-        std::vector<std::thread> ended = takeEnded();
-        std::move(ended.begin(), ended.end(), std::back_inserter(threads));
+        allFinished_.wait(lock, [this] { return running_.empty(); });
+        threads = std::exchange(ended_, {});
     }
     joinAll(threads);
-    const std::lock_guard lock(mutex_);
-    ending_ = false;
-}
-
-// Ended workers are joined by whoever next starts a job or ends them all.
-std::vector<std::thread> Workers::takeEnded() {
-    return std::exchange(ended_, {});
-}
-
-void Workers::work() {
-    onWorker = true;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        ++idle_;
-        const bool woken =
-            jobQueued_.wait_for(lock, idleLimit_, [this] { return !queue_.empty() || ending_; });
-        --idle_;
-        if (!queue_.empty()) {
-            std::function<void()> job = std::move(queue_.front());
-            queue_.pop_front();
-            ++busy_;
-            lock.unlock();
-            job();
-            job = nullptr; // what it holds goes before the count says done
-            lock.lock();
-            --busy_;
-            if (queue_.empty() && busy_ == 0) {
-                allIdle_.notify_all();
-            }
-            continue;
-        }
-        if (ending_) {
-            return; // end() joins this thread
-        }
-        if (!woken) {
-            // Idle too long: hand this thread's handle to whoever joins next.
-            const auto self =
-                std::find_if(running_.begin(), running_.end(), [](const std::thread& t) {
-                    return t.get_id() == std::this_thread::get_id();
-                });
-            assert(self != running_.end());
-            ended_.push_back(std::move(*self));
-            running_.erase(self);
-            return;
-        }
-    }
 }
 
 void endWorkers() {
@@ -163,7 +123,7 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
     items->count = count;
     Workers& workers = Workers::shared();
     std::size_t helpers =
-        std::min<std::size_t>(count - 1, static_cast<std::size_t>(workers.maxThreadCount()));
+        std::min<std::size_t>(count - 1, static_cast<std::size_t>(processorsAvailable()));
     if (width > 0) {
         helpers = std::min(helpers, width - 1);
     }

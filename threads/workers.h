@@ -1,8 +1,10 @@
 #pragma once
-// Work spread over the program's worker threads, for jobs that are
-// independent of each other and of the GUI thread. A waiting thread never
-// depends on a free worker: work that no worker has begun yet is done by the
-// thread that waits for it.
+// Work spread over worker threads, for jobs that are independent of each
+// other and of the GUI thread. Each job runs on a thread of its own, which
+// ends with it: the program starts a handful of jobs, nearly all at the
+// start, and a pool that keeps threads for later ones bought nothing there.
+// Work that its thread has not begun yet is done by the thread that waits
+// for it.
 //
 // The workers are the program's own threads, not Qt's thread pool: they are
 // joined, not merely waited for, before the application object goes
@@ -16,10 +18,8 @@
 // (platform/workers.h).
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -42,38 +42,22 @@ public:
     Workers& operator=(const Workers&) = delete;
     ~Workers();
 
-    // Runs job on a worker: an idle one, a new one while fewer than
-    // maxThreadCount() run, or the next to become free. While the
-    // application is being taken apart the job runs at once on the calling
-    // thread instead, so that no worker is born then.
+    // Runs job on a thread of its own. While the application is being taken
+    // apart the job runs at once on the calling thread instead, so that no
+    // worker is born then.
     void start(std::function<void()> job);
 
-    // How many jobs may run at once on workers: one per processor this
-    // process may run on, as more would only take turns with the GUI thread.
-    int maxThreadCount() const { return maxThreads_; }
-
-    // A worker idle for this long ends; by default 30 s.
-    void setIdleLimit(std::chrono::milliseconds limit);
-
-    // Waits for every job started so far and joins every worker. Jobs
-    // started later start new workers. Not to be called from a worker.
+    // Waits for every job started so far and joins every worker. Not to be
+    // called from a worker.
     void end();
 
 private:
-    void work();
-    std::vector<std::thread> takeEnded();
+    void finished();
 
     std::mutex mutex_;
-    std::condition_variable jobQueued_; // a job, or the end, for idle workers
-    std::condition_variable allIdle_;   // no job queued or running
-    std::deque<std::function<void()>> queue_;
-    std::vector<std::thread> running_; // workers that may still take jobs
-    std::vector<std::thread> ended_;   // workers that ended when idle, to join
-    int idle_ = 0;
-    int busy_ = 0;
-    bool ending_ = false;
-    std::chrono::milliseconds idleLimit_{30000};
-    const int maxThreads_ = processorsAvailable();
+    std::condition_variable allFinished_;
+    std::vector<std::thread> running_; // workers whose job has not returned
+    std::vector<std::thread> ended_;   // workers whose job returned, to join
 };
 
 // Ends the program's workers and Qt's thread pool (which Qt also uses for
@@ -82,11 +66,12 @@ private:
 // is taken apart.
 void endWorkers();
 
-// Calls job(0) .. job(count - 1), each once, spread over the worker threads
-// and the calling thread, and returns when all have returned. The calls run
-// in no particular order and at the same time, so job must be safe to call
-// from several threads at once. A width other than 0 bounds how many threads,
-// the calling one included, take part.
+// Calls job(0) .. job(count - 1), each once, spread over the calling thread
+// and workers, one per processor this process may run on at most, and
+// returns when all have returned. The calls run in no particular order and at
+// the same time, so job must be safe to call from several threads at once. A
+// width other than 0 bounds how many threads, the calling one included, take
+// part.
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& job,
                  std::size_t width = 0);
 

@@ -1,5 +1,7 @@
-// The start-up benchmark. The game and a bare full-screen Qt window (the
-// floor) are started again and again, in turn, on a private X server of each
+// The start-up benchmark. The game, a bare full-screen Qt window (the floor)
+// and the same window drawing one word (the text floor, which pays for the
+// machine's fonts as every program that shows text does) are started again
+// and again, in turn, on a private X server of each
 // size, with sound off (no sound server) and on (a private PulseAudio server
 // with a null sink). For every start it takes, counted from the moment the
 // program is executed: when its window is mapped, when the window's whole
@@ -9,17 +11,21 @@
 // handles input; and with sound on, from when to when the start-up sound is
 // heard. While the game runs, a second start of it is made, which hands over
 // to the running game and ends: its time from exec to its end, wall and
-// processor time, against the floor's exec to mapped. It prints the medians,
-// and the game's distance and ratio to the floor.
+// processor time, against the floor's exec to mapped. It prints the medians
+// with their spread (the interquartile range), and the game's distance and
+// ratio to the floor and to the text floor.
 //
 //   vorlo_startup [--runs N] [--sizes 1920x1080,3840x2160] [--sound off,on]
 //                 [--bus off|on] [--game FOLDER]... [--floor PROGRAM]
+//                 [--text-floor PROGRAM] [--raw FILE]
 //
 // FOLDER holds Vorlo, libvorlo_program.so, libSkalo.so and libvorlo_audio.so (by default the
 // folder of this program), so a build from another revision can be measured the same way.
 // Given more than once, the games take turns with the floor in the same runs, each printed
 // against it. With --bus on, floor and game find a session bus of their own running, as on a
 // desktop; by default none is named, and the first window Qt shows starts one (autolaunch).
+// With --raw, every start is also written to FILE, a line each, so that the runs of two games
+// can be compared pairwise, run by run.
 #include "bench/startup/xwatch.h"
 #include "tests/support/pulseserver.h"
 
@@ -56,6 +62,8 @@ struct Options {
     std::vector<bool> sounds{false, true};
     std::vector<QString> gameFolders;
     QString floorProgram;
+    QString textFloorProgram;
+    QString rawFile;
     bool bus = false;
 };
 
@@ -237,14 +245,22 @@ public:
                            [](const auto& dir) { return dir->isValid(); });
     }
 
-    // The floor without a game, else the game of that folder.
-    std::optional<Sample> run(std::optional<size_t> gameIndex) {
-        const bool game = gameIndex.has_value();
-        const QString gameDir = game ? games_[*gameIndex]->path() : QString();
+    // The game of that folder.
+    std::optional<Sample> runGame(size_t index) {
+        return run(installGame(index), games_[index]->path(), true);
+    }
+    // A floor program.
+    std::optional<Sample> runFloor(const QString& program) {
+        return run(program, runtime_.path(), false);
+    }
+
+private:
+    std::optional<Sample> run(const QString& program, const QString& folder, bool game) {
+        const QString& gameDir = folder;
         QProcess p;
         p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(game ? gameDir : runtime_.path());
-        p.setProgram(game ? installGame(*gameIndex) : options_.floorProgram);
+        p.setWorkingDirectory(folder);
+        p.setProgram(program);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         std::optional<pulsetest::Recorder> recorder;
         size_t heardFrom = 0;
@@ -282,7 +298,6 @@ public:
         return s.frame ? std::optional<Sample>(s) : std::nullopt;
     }
 
-private:
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), x_.display());
@@ -342,19 +357,37 @@ private:
     QTemporaryDir runtime_;
 };
 
-std::optional<double> median(std::vector<Sample>& runs, std::optional<double> Sample::*field) {
+std::vector<double> sorted(const std::vector<Sample>& runs, std::optional<double> Sample::*field) {
     std::vector<double> v;
     for (const Sample& s : runs) {
         if (s.*field) {
             v.push_back(*(s.*field));
         }
     }
-    if (v.empty()) {
-        return std::nullopt;
-    }
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return v;
+}
+
+// The value below which the fraction q of the sorted values lies, between
+// neighbours where it falls between them.
+double quantile(const std::vector<double>& v, double q) {
+    const double at = q * double(v.size() - 1);
+    const auto below = size_t(at);
+    const size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - double(below));
+}
+
+std::optional<double> median(const std::vector<Sample>& runs,
+                             std::optional<double> Sample::*field) {
+    const std::vector<double> v = sorted(runs, field);
+    return v.empty() ? std::nullopt : std::optional<double>(quantile(v, 0.5));
+}
+
+// The interquartile range: how far apart the middle half of the runs lie.
+std::optional<double> spread(const std::vector<Sample>& runs,
+                             std::optional<double> Sample::*field) {
+    const std::vector<double> v = sorted(runs, field);
+    return v.empty() ? std::nullopt : std::optional<double>(quantile(v, 0.75) - quantile(v, 0.25));
 }
 
 struct Row {
@@ -363,16 +396,22 @@ struct Row {
     int runs = 0;
 };
 
-Row summarise(std::vector<Sample>& runs) {
-    return {median(runs, &Sample::mapped),
-            median(runs, &Sample::frame),
-            median(runs, &Sample::ready),
-            median(runs, &Sample::memory),
-            median(runs, &Sample::heardFrom),
-            median(runs, &Sample::heardTo),
-            median(runs, &Sample::secondWall),
-            median(runs, &Sample::secondCpu),
-            int(runs.size())};
+Row summarise(const std::vector<Sample>& runs,
+              std::optional<double> (*of)(const std::vector<Sample>&,
+                                          std::optional<double> Sample::*) = median) {
+    return {of(runs, &Sample::mapped),     of(runs, &Sample::frame),     of(runs, &Sample::ready),
+            of(runs, &Sample::memory),     of(runs, &Sample::heardFrom), of(runs, &Sample::heardTo),
+            of(runs, &Sample::secondWall), of(runs, &Sample::secondCpu), int(runs.size())};
+}
+
+// The medians of a program's runs and their spread.
+struct Summary {
+    Row median;
+    Row spread;
+};
+
+Summary summary(const std::vector<Sample>& runs) {
+    return {summarise(runs), summarise(runs, spread)};
 }
 
 QString cell(std::optional<double> v, const char* format = "%8.1f") {
@@ -389,30 +428,64 @@ QString ratio(std::optional<double> game, std::optional<double> floor) {
                                        : QStringLiteral("%1").arg(u""_qs, 8);
 }
 
-void print(QSize size, bool sound, const Row& floor, const Row& game) {
+void print(QSize size, bool sound, const Summary& floor, const Summary& text, const Summary& game) {
     const QString what = QStringLiteral("%1x%2 sound %3")
                              .arg(size.width())
                              .arg(size.height())
                              .arg(sound ? u"on "_qs : u"off"_qs);
-    const auto line = [&](const QString& name, const Row& r) {
-        std::printf("%-22s %-7s %s %s %s %s %s %s   (%d runs)\n", qPrintable(what),
-                    qPrintable(name), qPrintable(cell(r.mapped)), qPrintable(cell(r.frame)),
-                    qPrintable(cell(r.memory)), qPrintable(cell(r.ready)),
-                    qPrintable(cell(r.heardFrom)), qPrintable(cell(r.heardTo)), r.runs);
+    const auto line = [&](const char* name, const Summary& r) {
+        const Row& m = r.median;
+        std::printf("%-22s %-7s %s %s %s %s %s %s   (%d runs)\n", qPrintable(what), name,
+                    qPrintable(cell(m.mapped)), qPrintable(cell(m.frame)),
+                    qPrintable(cell(m.memory)), qPrintable(cell(m.ready)),
+                    qPrintable(cell(m.heardFrom)), qPrintable(cell(m.heardTo)), m.runs);
+        const Row& q = r.spread;
+        std::printf("%-22s %-7s %s %s %s %s %s %s\n", "", "  iqr", qPrintable(cell(q.mapped)),
+                    qPrintable(cell(q.frame)), qPrintable(cell(q.memory)),
+                    qPrintable(cell(q.ready)), qPrintable(cell(q.heardFrom)),
+                    qPrintable(cell(q.heardTo)));
     };
-    line(u"floor"_qs, floor);
-    line(u"game"_qs, game);
-    std::printf("%-22s %-7s %s %s %s\n", "", "- floor",
-                qPrintable(difference(game.mapped, floor.mapped)),
-                qPrintable(difference(game.frame, floor.frame)),
-                qPrintable(difference(game.memory, floor.memory)));
-    std::printf(
-        "%-22s %-7s %s %s %s\n", "", "/ floor", qPrintable(ratio(game.mapped, floor.mapped)),
-        qPrintable(ratio(game.frame, floor.frame)), qPrintable(ratio(game.memory, floor.memory)));
+    const auto against = [&](const char* name, const Row& base) {
+        const Row& g = game.median;
+        std::printf("%-22s - %-5s %s %s %s\n", "", name,
+                    qPrintable(difference(g.mapped, base.mapped)),
+                    qPrintable(difference(g.frame, base.frame)),
+                    qPrintable(difference(g.memory, base.memory)));
+        std::printf("%-22s / %-5s %s %s %s\n", "", name, qPrintable(ratio(g.mapped, base.mapped)),
+                    qPrintable(ratio(g.frame, base.frame)),
+                    qPrintable(ratio(g.memory, base.memory)));
+    };
+    line("floor", floor);
+    line("text", text);
+    line("game", game);
+    against("floor", floor.median);
+    against("text", text.median);
     std::printf("%-22s %-7s %s %s   wall / floor mapped %s\n", qPrintable(what), "second",
-                qPrintable(cell(game.secondWall)), qPrintable(cell(game.secondCpu)),
-                qPrintable(ratio(game.secondWall, floor.mapped)));
+                qPrintable(cell(game.median.secondWall)), qPrintable(cell(game.median.secondCpu)),
+                qPrintable(ratio(game.median.secondWall, floor.median.mapped)));
     std::fflush(stdout);
+}
+
+// One start, as a line of the raw file: where, what, which run, then mapped,
+// frame and memory.
+void writeRaw(QFile& raw, QSize size, bool sound, const QString& what, int run,
+              const std::optional<Sample>& s) {
+    if (!raw.isOpen()) {
+        return;
+    }
+    const auto value = [](std::optional<double> v) {
+        return v ? QByteArray::number(*v, 'f', 2) : QByteArray("-");
+    };
+    raw.write(QStringLiteral("%1x%2 %3 %4 %5 ")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(sound ? u"on"_qs : u"off"_qs, what)
+                  .arg(run)
+                  .toUtf8() +
+              (s ? value(s->mapped) + ' ' + value(s->frame) + ' ' + value(s->memory)
+                 : QByteArray("- - -")) +
+              '\n');
+    raw.flush();
 }
 
 std::optional<Options> parse(const QStringList& args) {
@@ -420,6 +493,7 @@ std::optional<Options> parse(const QStringList& args) {
     const QString here = QCoreApplication::applicationDirPath();
     bool ownGame = true;
     o.floorProgram = QDir(here).filePath(u"vorlo_floor"_qs);
+    o.textFloorProgram = QDir(here).filePath(u"vorlo_textfloor"_qs);
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         const QString& key = args[i];
         const QString& value = args[i + 1];
@@ -445,6 +519,10 @@ std::optional<Options> parse(const QStringList& args) {
             o.bus = value == u"on";
         } else if (key == u"--floor") {
             o.floorProgram = value;
+        } else if (key == u"--text-floor") {
+            o.textFloorProgram = value;
+        } else if (key == u"--raw") {
+            o.rawFile = value;
         } else {
             return std::nullopt;
         }
@@ -465,7 +543,8 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = parse(app.arguments());
     if (!options) {
         std::fprintf(stderr, "usage: vorlo_startup [--runs N] [--sizes WxH,...] [--sound off,on]"
-                             " [--bus off|on] [--game FOLDER]... [--floor PROGRAM]\n");
+                             " [--bus off|on] [--game FOLDER]... [--floor PROGRAM]"
+                             " [--text-floor PROGRAM] [--raw FILE]\n");
         return 2;
     }
     std::optional<SessionBus> bus;
@@ -476,7 +555,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians%s\n",
+    QFile raw(options->rawFile);
+    if (!options->rawFile.isEmpty() && !raw.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(options->rawFile));
+        return 1;
+    }
+    std::printf("times in ms after exec, memory in MB (resident, 3 s after exec); medians and"
+                " their interquartile range (iqr)%s\n",
                 bus ? "; with a session bus" : "");
     std::printf("%-22s %-7s %8s %8s %8s %8s %8s %8s\n", "", "", "mapped", "frame", "memory",
                 "ready", "sound", "to");
@@ -505,24 +590,30 @@ int main(int argc, char** argv) {
             }
             const size_t games = options->gameFolders.size();
             std::vector<Sample> floor;
+            std::vector<Sample> text;
             std::vector<std::vector<Sample>> game(games);
             // In turn, so a slow moment of the machine hits all alike.
             for (int i = 0; i < options->runs; ++i) {
-                if (auto s = bench.run(std::nullopt)) {
-                    floor.push_back(*s);
-                }
-                for (size_t g = 0; g < games; ++g) {
-                    if (auto s = bench.run(g)) {
-                        game[g].push_back(*s);
+                const auto take = [&](std::vector<Sample>& into, const QString& what,
+                                      const std::optional<Sample>& s) {
+                    writeRaw(raw, size, sound, what, i, s);
+                    if (s) {
+                        into.push_back(*s);
                     }
+                };
+                take(floor, u"floor"_qs, bench.runFloor(options->floorProgram));
+                take(text, u"text"_qs, bench.runFloor(options->textFloorProgram));
+                for (size_t g = 0; g < games; ++g) {
+                    take(game[g], options->gameFolders[g], bench.runGame(g));
                 }
             }
-            const Row floorRow = summarise(floor);
+            const Summary floorRow = summary(floor);
+            const Summary textRow = summary(text);
             for (size_t g = 0; g < games; ++g) {
                 if (games > 1) {
                     std::printf("game %zu: %s\n", g + 1, qPrintable(options->gameFolders[g]));
                 }
-                print(size, sound, floorRow, summarise(game[g]));
+                print(size, sound, floorRow, textRow, summary(game[g]));
             }
         }
     }

@@ -1,5 +1,6 @@
-// Work on the worker threads: every item done once, also when no worker is
-// free, and a background job's result available to whoever waits for it.
+// Work on the worker threads: every item done once, also when work is
+// spread from within spread work, and a background job's result available to
+// whoever waits for it.
 #include "threads/workers.h"
 
 #include <QThread>
@@ -8,10 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -36,16 +35,16 @@ TEST(ParallelFor, DoesEveryItemOnceSpreadOverThreads) {
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(calls[i].load(), 1) << "item " << i << " of " << count;
         }
-        if (count == 53 && threads::Workers::shared().maxThreadCount() > 1) {
+        if (count == 53 && threads::processorsAvailable() > 1) {
             EXPECT_GT(threads.size(), 1u) << "all items ran on one thread";
         }
     }
 }
 
-// Every worker held by outer jobs that each spread work of their own: the
-// inner work must still finish, done by the threads that wait for it.
+// Outer jobs on every processor that each spread work of their own: the
+// inner work must still finish.
 TEST(ParallelFor, FinishesWhenEveryWorkerIsBusyWaiting) {
-    const int workers = threads::Workers::shared().maxThreadCount();
+    const int workers = threads::processorsAvailable();
     std::atomic<int> inner = 0;
     parallelFor(std::size_t(workers) * 2,
                 [&](std::size_t) { parallelFor(8, [&](std::size_t) { ++inner; }); });
@@ -65,26 +64,8 @@ TEST(Background, GivesTheJobsResultAndRunsItOnlyOnce) {
     EXPECT_EQ(runs.load(), 1);
 }
 
-TEST(Background, RunsOnTheWaitingThreadWhenNoWorkerIsFree) {
-    threads::Workers& global = threads::Workers::shared();
-    // Hold every worker until the job's result is in.
-    std::atomic<bool> release = false;
-    const int workers = global.maxThreadCount();
-    for (int i = 0; i < workers; ++i) {
-        global.start([&release] {
-            while (!release) {
-                QThread::msleep(1);
-            }
-        });
-    }
-    const Background<QThread*> job([] { return QThread::currentThread(); });
-    EXPECT_EQ(job.get(), QThread::currentThread());
-    release = true;
-    global.end();
-}
-
 // Counts the worker threads that have ended completely: its destructor runs
-// among the last things a thread does, after its job and its idle wait.
+// among the last things a thread does, after its job.
 struct ThreadEndCounter {
     std::atomic<int>* ended = nullptr;
     ~ThreadEndCounter() {
@@ -108,7 +89,7 @@ TEST(Workers, EndJoinsEveryWorkerAndLaterJobsStartNewOnes) {
     for (int round = 1; round <= 2; ++round) {
         std::atomic<int> ran = 0;
         std::atomic<int> held = 0;
-        const int jobs = std::min(4, workers.maxThreadCount());
+        const int jobs = 4;
         for (int i = 0; i < jobs; ++i) {
             workers.start([&] {
                 countThreadEnd(ended);
@@ -126,18 +107,18 @@ TEST(Workers, EndJoinsEveryWorkerAndLaterJobsStartNewOnes) {
     }
 }
 
-TEST(Workers, AnIdleWorkerEndsAndAnotherTakesTheNextJob) {
+// A worker's thread ends with its job, without waiting for end().
+TEST(Workers, AWorkerEndsWithItsJob) {
     static std::atomic<int> ended = 0;
     ended = 0;
     threads::Workers workers;
-    workers.setIdleLimit(std::chrono::milliseconds(20));
     std::atomic<int> ran = 0;
     for (int job = 1; job <= 2; ++job) {
         workers.start([&] {
             countThreadEnd(ended);
             ++ran;
         });
-        // Generous: the worker ends 20 ms after its job, on a loaded machine later.
+        // Generous: on a loaded machine the thread may end late.
         for (int waited = 0; ended < job && waited < 30000; waited += 5) {
             QThread::msleep(5);
         }
@@ -147,36 +128,12 @@ TEST(Workers, AnIdleWorkerEndsAndAnotherTakesTheNextJob) {
     workers.end();
 }
 
-// Holds every worker of the shared set until released.
-class AllWorkersHeld {
-public:
-    AllWorkersHeld() {
-        for (int i = 0; i < threads::Workers::shared().maxThreadCount(); ++i) {
-            threads::Workers::shared().start([this] {
-                while (!release_) {
-                    QThread::msleep(1);
-                }
-            });
-        }
-    }
-    ~AllWorkersHeld() {
-        release_ = true;
-        threads::Workers::shared().end();
-    }
-
-private:
-    std::atomic<bool> release_ = false;
-};
-
-// Thrown where the job runs, on the waiting thread or on a worker, the
-// exception reaches the thread that waits for the result.
+// Thrown where the job runs, on a worker or on the thread that asks for the
+// result at once (before the worker began), the exception reaches the thread
+// that waits for the result.
 TEST(Background, PassesAnExceptionToTheWaiter) {
     for (const bool onWorker : {false, true}) {
-        SCOPED_TRACE(onWorker ? "thrown on a worker" : "thrown on the waiting thread");
-        std::optional<AllWorkersHeld> held;
-        if (!onWorker) {
-            held.emplace();
-        }
+        SCOPED_TRACE(onWorker ? "thrown on a worker" : "asked for at once");
         std::atomic<QThread*> ranOn = nullptr;
         const Background<int> job([&]() -> int {
             ranOn = QThread::currentThread();
@@ -188,21 +145,30 @@ TEST(Background, PassesAnExceptionToTheWaiter) {
         }
         EXPECT_THROW((void)job.get(), std::runtime_error);
         EXPECT_THROW((void)job.get(), std::runtime_error) << "again";
-        EXPECT_EQ(ranOn.load() != QThread::currentThread(), onWorker);
+        if (onWorker) {
+            EXPECT_NE(ranOn.load(), QThread::currentThread());
+        }
+        threads::Workers::shared().end();
     }
 }
 
-// wait() returns once a begun job has ended; a job no worker has begun never
-// runs then.
+// wait() returns once a begun job has ended; a job its worker has not begun
+// by then never runs, and its result is a broken promise.
 TEST(Background, WaitEndsABegunJobsWaitAndDropsAJobNotBegun) {
-    std::atomic<int> runs = 0;
-    {
-        const AllWorkersHeld held;
-        const Background<int> queued([&runs] { return ++runs; });
-        queued.wait();
-        EXPECT_THROW((void)queued.get(), std::future_error);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> runs = 0;
+        const Background<int> job([&runs] { return ++runs; });
+        job.wait();
+        const int seen = runs.load();
+        threads::Workers::shared().end();
+        EXPECT_EQ(runs.load(), seen) << "ran after wait() returned";
+        if (seen == 1) {
+            EXPECT_EQ(job.get(), 1);
+        } else {
+            EXPECT_EQ(seen, 0);
+            EXPECT_THROW((void)job.get(), std::future_error);
+        }
     }
-    EXPECT_EQ(runs.load(), 0);
 
     std::atomic<bool> finish = false;
     std::atomic<bool> begun = false;
