@@ -733,10 +733,6 @@ void Spiel::makevisible(bool b) {
     }
 }
 
-} // namespace game
-
-namespace game {
-
 // --- a new layout ---------------------------------------------------------
 
 void Spiel::neuAusgelegt(int alteBreite) {
@@ -784,11 +780,10 @@ void Spiel::umlegen(int alteBreite) {
         ops_.setLeft(e, p.x);
         ops_.setTop(e, p.y);
     };
-    // The frames and the card back lie where a card lies, and go with it.
-    std::array<std::pair<Element, Point>, 3> mit = {
+    // A selection frame lies where its card lies, and goes with it.
+    const std::array<std::pair<Element, Point>, 2> rahmen = {
         std::pair{Element::rahmen0, platz(Element::rahmen0)},
-        std::pair{Element::rahmen1, platz(Element::rahmen1)},
-        std::pair{Element::rck, platz(Element::rck)}};
+        std::pair{Element::rahmen1, platz(Element::rahmen1)}};
     for (int pos = 0; pos < cardCount; ++pos) {
         const Element card = karte(pos);
         const Point alt = platz(card);
@@ -796,15 +791,16 @@ void Spiel::umlegen(int alteBreite) {
         if (!neu) {
             continue;
         }
-        for (auto& [e, p] : mit) {
-            if (p == alt && platz(e) == alt) {
-                legen(e, *neu);
+        for (const auto& [frame, vorher] : rahmen) {
+            if (vorher == alt && platz(frame) == alt) {
+                legen(frame, *neu);
             }
         }
         legen(card, *neu);
     }
+    // The card back lies on the stock's place, whether or not cards do.
     if (platz(Element::rck) == stelle_) {
-        legen(Element::rck, ops_.layout().stelle); // over an empty stock
+        legen(Element::rck, ops_.layout().stelle);
     }
     stelle_ = ops_.layout().stelle;
     stelle2_ = ops_.layout().stelle2;

@@ -464,6 +464,26 @@ QImage PlayersDesktop::clickUntil(QPoint at, const std::function<bool(const QIma
     return shot;
 }
 
+QImage PlayersDesktop::turnUntil(QPoint arrow, QRect board,
+                                 const std::function<bool(const QImage&)>& done,
+                                 QImage last) const {
+    for (int n = 0; n < 60 && !done(last); ++n) {
+        const QImage before = last.copy(board);
+        // Alternate sides, so two clicks never make a double click.
+        click(arrow + QPoint(n % 2 == 0 ? -6 : 6, 0));
+        last = shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
+        QImage sliding;
+        last = shotWhen(
+            [&](const QImage& s) {
+                const bool rests = s.copy(board) == sliding;
+                sliding = s.copy(board);
+                return rests || done(s);
+            },
+            5s);
+    }
+    return last;
+}
+
 QString PlayersDesktop::logTail() const {
     QFile f(dir_.filePath(QStringLiteral("session.log")));
     if (!f.open(QIODevice::ReadOnly)) {

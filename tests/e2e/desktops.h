@@ -115,6 +115,12 @@ public:
     // clicks have gone by: a compositor nested in an X server now and then
     // drops a press that comes with the pointer's arrival. The last shot.
     QImage clickUntil(QPoint at, const std::function<bool(const QImage&)>& cond) const;
+    // Turns the stock by clicks on the arrow at `arrow`, each once the last
+    // turn has shown on `board` and come to rest there (a click while a card
+    // still slides is ignored), until `done` holds or 60 clicks have gone
+    // by; the last shot. `last` is the shot before the first click.
+    QImage turnUntil(QPoint arrow, QRect board, const std::function<bool(const QImage&)>& done,
+                     QImage last) const;
     // The end of the compositor's log, for a failure message.
     QString logTail() const;
 

@@ -245,26 +245,9 @@ TEST_P(OnPlayersDesktops, AGameFromTheTableToTheListAndTheEndOfTheSession) {
     const QRect board = onScreen(layout.brett);
     const QImage over = startButtonFace(QStringLiteral("Spiel-Ende"), 15357000);
     const QPoint startAt = onScreen(layout.start).topLeft();
-    bool ended = false;
-    QImage last = turned;
-    for (int click = 0; click < 60 && !ended; ++click) {
-        const QImage before = last.copy(board);
-        // Alternate sides, so two clicks never make a double click.
-        desktop->click(onScreen(layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
-        // A click while the last turn still slides is ignored: wait for this
-        // one to show before the next.
-        last = desktop->shotWhen([&](const QImage& s) { return s.copy(board) != before; }, 1500ms);
-        QImage sliding;
-        last = desktop->shotWhen(
-            [&](const QImage& s) {
-                const bool rests = s.copy(board) == sliding;
-                sliding = s.copy(board);
-                return rests;
-            },
-            5s);
-        ended = faceShare(last, startAt, over) > 0.97;
-    }
-    ASSERT_TRUE(ended) << "the game did not end";
+    const auto ended = [&](const QImage& s) { return faceShare(s, startAt, over) > 0.97; };
+    const QImage last = desktop->turnUntil(onScreen(layout.pfeil).center(), board, ended, turned);
+    ASSERT_TRUE(ended(last)) << "the game did not end";
 
     // The list stands centred over the table, whole and in front of it.
     std::optional<QRect> list;

@@ -254,22 +254,9 @@ TEST_P(AtOutputScales, TheTableFitsItsWindowAndAGameRunsToTheList) {
     ASSERT_TRUE(picked(after)) << "the click on the card did not take";
 
     // The stock by the arrow to its end; the game ends and the list shows.
-    bool listed = false;
-    QImage last = after;
-    for (int click = 0; click < 60 && !listed; ++click) {
-        const QImage was = last.copy(board);
-        desktop->click(onScreen(layout.pfeil).center() + QPoint(click % 2 == 0 ? -6 : 6, 0));
-        last = desktop->shotWhen([&](const QImage& s) { return s.copy(board) != was; }, 1500ms);
-        QImage sliding;
-        last = desktop->shotWhen(
-            [&](const QImage& s) {
-                const bool rests = s.copy(board) == sliding;
-                sliding = s.copy(board);
-                return rests || listShows(s);
-            },
-            5s);
-        listed = listShows(last);
-    }
+    desktop->turnUntil(
+        onScreen(layout.pfeil).center(), board, [&](const QImage& s) { return listShows(s); },
+        after);
     const QImage list = desktop->shotWhen([&](const QImage& s) { return listShows(s); }, 10s);
     save(list, shotName(QStringLiteral("list")));
     ASSERT_TRUE(listShows(list)) << "the game did not end with the list";

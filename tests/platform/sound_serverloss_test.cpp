@@ -3,6 +3,7 @@
 #include "platform/soundplayer.h"
 #include "table/sound.h"
 #include "tests/platform/testsounds.h"
+#include "tests/support/eventually.h"
 #include "tests/support/pulseserver.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -43,11 +43,7 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
             const std::vector<int16_t> samples = recorder.samples();
             return std::any_of(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
         };
-        const auto deadline = Clock::now() + 10s;
-        while (!heard() && Clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
-        }
-        ASSERT_TRUE(heard()) << "the loop was not heard";
+        ASSERT_TRUE(testing_support::eventually(heard)) << "the loop was not heard";
         server.kill();
     }
     // Until the client library has seen the connection go (nothing outside
@@ -60,12 +56,8 @@ TEST(SoundServerLoss, CallsReturnWithoutWaitingOnceTheServerHasDied) {
         effects.sound(u"ende", game::SoundMode::toEnd, false);
         return Clock::now() - start < ende->duration() / 2;
     };
-    const auto deadline = Clock::now() + 30s;
-    bool silent = returnsAtOnce();
-    while (!silent && Clock::now() < deadline) {
-        silent = returnsAtOnce();
-    }
-    ASSERT_TRUE(silent) << "a synchronous sound still waits long after the server died";
+    ASSERT_TRUE(testing_support::eventually(returnsAtOnce, 30s))
+        << "a synchronous sound still waits long after the server died";
 
     const auto start = Clock::now();
     for (int i = 0; i < 3; ++i) {
