@@ -154,24 +154,35 @@ protected:
         return env;
     }
 
-    // The table shows active where the desktop gives it room: its blue
+    // The table shows in front where the desktop gives it room: its
     // background, tiled from its corner, at its left edge 400 rows down,
-    // where no element lies.
+    // where no element lies: blue, or on X11 also grey, as under mutter on
+    // X11 the screen now and then keeps the table's grey frame from before
+    // it came forward, though mutter has made it active (which
+    // managerSeesTableInFront checks there) and the game has drawn itself
+    // blue.
     bool tableShows(const QImage& shot) const {
         if (shot.isNull()) {
             return false;
         }
-        const QImage tile = res::bitmap(u"hig").convertToFormat(QImage::Format_RGB32);
         const QRect block(area.left(), area.top() + 400, 80, 80);
-        int same = 0;
-        for (int y = block.top(); y <= block.bottom(); ++y) {
-            for (int col = block.left(); col <= block.right(); ++col) {
-                same += pixel(shot, {col, y}) == (tile.pixel((col - area.left()) % tile.width(),
-                                                             (y - area.top()) % tile.height()) &
-                                                  0xFFFFFF);
+        const std::vector<const char16_t*> textures =
+            desktop->wayland() ? std::vector{u"hig"} : std::vector{u"hig", u"grau"};
+        for (const char16_t* name : textures) {
+            const QImage tile = res::bitmap(name).convertToFormat(QImage::Format_RGB32);
+            int same = 0;
+            for (int y = block.top(); y <= block.bottom(); ++y) {
+                for (int col = block.left(); col <= block.right(); ++col) {
+                    same += pixel(shot, {col, y}) == (tile.pixel((col - area.left()) % tile.width(),
+                                                                 (y - area.top()) % tile.height()) &
+                                                      0xFFFFFF);
+                }
+            }
+            if (same > block.width() * block.height() * 99 / 100) {
+                return true;
             }
         }
-        return same > block.width() * block.height() * 99 / 100;
+        return false;
     }
     // The launcher's (or the token client's) magenta over the middle.
     bool covered(const QImage& shot) const {
